@@ -272,14 +272,56 @@ void SS_Module::RestorePrefs()
 
 void SS_Module::SavePrefs()
 {
-    RemovePrefResources(
-        kStateRecord, [](SInt16) { return true; }, kUserPrefLevel);
+    const SInt16 current = CurResFile();
+    FSSpec spec;
+    const SInt16 file = OpenPrefResourceFile(&spec, false);
+    if (file == kResFileNotOpened) {
+        UseResFile(current);
+        Failure(kPrefFileUnavailable, 0);
+    }
+    ScopeGuard close([file, current] {
+        ClosePrefsFile(file);
+        UseResFile(current);
+    });
+    // The whole list goes into the file's map first and the file is written once, as a whole: a kill or a full
+    // disk on the way leaves the file with every state it held before.
+    ReplaceStateRecords();
+    UpdateResFile(file);
+    FailIfOSErr(ResError());
+}
+
+void SS_Module::ReplaceStateRecords()
+{
+    // Everything that may fail comes before the map changes, so that a failure leaves nothing new to write.
+    std::vector<Handle> copies;
+    ScopeGuard disposeCopies([&copies] {
+        for (Handle copy : copies) {
+            if (copy)
+                DisposeHandle(copy);
+        }
+    });
     for (short position = 1; position <= GetNumStates(); ++position) {
         Handle copy = GetState(position);
-        if (HandToHand(&copy) != noErr || !copy)
-            continue;
-        if (UpdateOrAddPrefResource(kStateRecord, position, copy, kUserPrefLevel) != noErr)
-            DisposeHandle(copy);
+        FailIfOSErr(HandToHand(&copy));
+        copies.push_back(copy);
+    }
+    std::vector<Handle> stale;
+    for (ResourceIndex index = 1; index <= Count1Resources(kStateRecord); ++index) {
+        if (Handle record = Get1IndResource(kStateRecord, index))
+            stale.push_back(record);
+    }
+    if (std::any_of(stale.begin(), stale.end(), [](Handle record) { return GetResAttrs(record) & resProtected; }))
+        Failure(rmvResFailed, 0);
+    for (Handle record : stale) {
+        RemoveResource(record);
+        FailIfOSErr(ResError());
+        DisposeHandle(record);
+    }
+    const Str255 noName = { 0 };
+    for (size_t n = 0; n < copies.size(); ++n) {
+        AddResource(copies[n], kStateRecord, short(n + 1), noName);
+        FailIfOSErr(ResError());
+        copies[n] = nullptr; // the file's now
     }
 }
 
@@ -291,7 +333,12 @@ void SS_Module::AppStartingUp()
 
 void SS_Module::Close()
 {
-    SavePrefs();
+    // At quit the failure is told here: the states the file held before are still there.
+    try {
+        SavePrefs();
+    } catch (const CException&) {
+        ReportFailure(-1, nullptr);
+    }
 }
 
 short SS_Module::DispatchPlugMessage(short message, void* data)

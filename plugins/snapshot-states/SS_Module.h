@@ -58,6 +58,8 @@ public:
     // Moves the state at from to position to; nothing when either lies outside 1..n.
     void ReOrderStateList(short from, short to);
     void RestorePrefs();
+    // Writes the list as the 'Stat' records of the user's preference file, in one rewrite of the file; a failure
+    // leaves the records stored before and passes on.
     void SavePrefs();
 
     void AppStartingUp() override;
@@ -82,6 +84,8 @@ private:
     bool IsListPosition(short position) const;
     // The task's chosen state, or the module's failure.
     short ChosenState(const taskExecuteRec* task);
+    // In the current resource file's map: the list's copies in place of every 'Stat' record.
+    void ReplaceStateRecords();
     void MakePalette();
     void FlashOnPalette(short position, bool fromTask);
 

@@ -26,14 +26,17 @@
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
+#include "support/KillWhileSaving.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
 #include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -281,6 +284,71 @@ TEST_F(SnapshotStatesTest, AStoredRecordIsTheSaversStreamAsPythonReadsIt)
     EXPECT_EQ(quorvex_test::CommandOutput(
                   "python3 -c \"import struct; print(struct.unpack('>4sBB4iI', open('" + path + "', 'rb').read()))\""),
         "(b'Gfp\\x00', 109, 1, 0, 0, 0, 0, 0)\n");
+}
+
+// The names a new module reads back from the preference file.
+std::vector<std::string> StoredNames(CPlugIn* record)
+{
+    SS_Module stored(record);
+    stored.RestorePrefs();
+    std::vector<std::string> names;
+    for (short n = 1; n <= stored.GetNumStates(); ++n) {
+        CBetterString name;
+        EXPECT_TRUE(stored.GetStateName(n, name)) << n;
+        names.emplace_back(name.View());
+    }
+    for (short n = stored.GetNumStates(); n >= 1; --n)
+        stored.DeleteState(n);
+    return names;
+}
+
+TEST_F(SnapshotStatesTest, KillsDuringQuitLeaveEveryStateStoredBeforeOrEveryNewOne)
+{
+    const std::vector<std::string> before { "dapi", "fitc", "tritc", "cy5" };
+    for (const std::string& name : before)
+        Append(name.c_str(), 0, { "filter" });
+    module->SavePrefs();
+    quorvex_test::KillWhileSaving(
+        100,
+        [&](unsigned round) {
+            // Each quit stores four new states of its round in place of the four before.
+            for (short n = module->GetNumStates(); n >= 1; --n)
+                module->DeleteState(n);
+            for (int n = 0; n < 4; ++n)
+                Append(("round " + std::to_string(round) + " state " + std::to_string(n)).c_str(), 0, { "filter" });
+            module->Close();
+        },
+        [&] {
+            const std::vector<std::string> names = StoredNames(record.get());
+            if (names == before)
+                return;
+            ASSERT_EQ(names.size(), 4u) << "every state of one quit, never a part";
+            const std::string round = names[0].substr(0, names[0].find(" state"));
+            for (int n = 0; n < 4; ++n)
+                EXPECT_EQ(names[size_t(n)], round + " state " + std::to_string(n));
+        });
+}
+
+DialogItemIndex AlertTold(SInt16, ModalFilterUPP, SInt16)
+{
+    std::_Exit(int(-gLastError) & 0xFF);
+}
+
+TEST_F(SnapshotStatesTest, AFullDiskAtQuitKeepsTheStatesStoredBeforeAndTellsOfIt)
+{
+    for (const char* name : { "dapi", "fitc", "tritc" })
+        Append(name, 0, { "filter" });
+    module->SavePrefs();
+    const int answer = quorvex_test::InChild([&] {
+        Append("cy5", 0, { "filter", "shutter" });
+        // Less room than the preference file takes now, whole: no new file of it fits.
+        quorvex_test::LimitFileSize(64);
+        toolbox::SetAlertRoutine(AlertTold);
+        module->Close(); // passes nothing on: the alert ends the child with the error it tells of
+        return 0;
+    });
+    EXPECT_EQ(answer, -dskFulErr) << "the alert told of the full disk";
+    EXPECT_EQ(StoredNames(record.get()), (std::vector<std::string> { "dapi", "fitc", "tritc" }));
 }
 
 TEST_F(SnapshotStatesTest, MessageFifteenThreeHundredHandsTheModulesOwnList)
