@@ -16,14 +16,6 @@ constexpr long kTempNameChars = 60;
 
 enum : SInt8 { kReadPermission = 1, kReadWritePermission = 3 };
 
-void DeleteQuietly(MFileSpec& spec)
-{
-    try {
-        spec.Delete(false);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 CBetterDataFile::CBetterDataFile()
@@ -177,9 +169,9 @@ void CBetterDataFile::ExchangeWithTemp()
 void CBetterDataFile::DeleteTemp()
 {
     DiscardHeldCompanion();
-    if (!mTemporary.Name().empty())
-        DeleteQuietly(mTempSpec);
-    mTemporary.Release();
+    // Its companion first, so that a kill in between leaves a temporary that the next save clears whole; forks of
+    // the real file that the exchange moved to it keep their data until they are closed.
+    mTemporary.Remove();
 }
 
 void CBetterDataFile::CloseSafe()

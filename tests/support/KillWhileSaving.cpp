@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <grp.h>
 #include <random>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -53,6 +54,69 @@ void KillWhileSaving(int kills, const std::function<void(unsigned)>& save, const
         if (testing::Test::HasFatalFailure() || testing::Test::HasNonfatalFailure())
             return;
     }
+}
+
+namespace {
+
+// Runs the traced child on until it enters its call-th system call, and kills it there; false when it ended
+// by itself first.
+bool KillAtCall(pid_t child, int call)
+{
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status))
+        return false;
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(long(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)));
+    int entered = 0;
+    int signal = 0;
+    for (;;) {
+        ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(long(signal)));
+        signal = 0;
+        if (waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status))
+            return false;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status); // the child's own signal goes on to it
+            continue;
+        }
+        __ptrace_syscall_info info {};
+        ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info);
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && ++entered == call) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+void KillAtEachSystemCall(const std::function<void()>& reset, const std::function<void()>& prepare,
+    const std::function<void()>& step, const std::function<void(int call)>& check, int most)
+{
+    for (int call = 1; call <= most; ++call) {
+        reset();
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                prepare();
+                ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+                raise(SIGSTOP);
+                step();
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        const bool killed = KillAtCall(child, call);
+        int status = 0;
+        if (!killed)
+            waitpid(child, &status, 0);
+        SCOPED_TRACE("killed at system call " + std::to_string(call));
+        check(killed ? call : 0);
+        if (!killed || testing::Test::HasFailure())
+            return;
+    }
+    ADD_FAILURE() << "the step made more than " << most << " system calls";
 }
 
 void CheckAndClearNewFiles(

@@ -10,6 +10,12 @@ namespace quorvex_test {
 // times over; after each kill, check looks at what the child left. A child that stops by itself fails the test.
 void KillWhileSaving(int kills, const std::function<void(unsigned)>& save, const std::function<void()>& check);
 
+// Kills a step at each of its system calls in turn: for n = 1, 2, ... a child forked after reset runs prepare, then
+// step traced, and is killed (SIGKILL) as it enters its n-th system call; check(n) looks at what it left. The
+// rounds end with the first child that finishes step by itself (checked as check(0)), or fail after most calls.
+void KillAtEachSystemCall(const std::function<void()>& reset, const std::function<void()>& prepare,
+    const std::function<void()>& step, const std::function<void(int call)>& check, int most = 5000);
+
 // After kills during saves under new names (name0, name1, ... of one prefix): checks each such file the kills left
 // (whole or absent is what a save may leave), then removes it, and the companions of such names, for the next round.
 void CheckAndClearNewFiles(

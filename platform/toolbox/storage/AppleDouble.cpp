@@ -73,6 +73,55 @@ bool ReadWholeFile(const std::string& path, std::vector<UInt8>* bytes, bool* too
     return ok;
 }
 
+constexpr size_t kNodeSize = 8;
+constexpr size_t kMaxOriginSize = kNodeSize + 255;
+
+// An origin entry's data: the node, then a name a folder can hold; none for anything else.
+std::optional<AppleDouble::Origin> OriginFromBytes(const UInt8* bytes, size_t size)
+{
+    if (size <= kNodeSize || size > kMaxOriginSize)
+        return std::nullopt;
+    AppleDouble::Origin origin;
+    origin.node = UInt64(LoadBE32(bytes)) << 32 | LoadBE32(bytes + 4);
+    origin.name.assign(reinterpret_cast<const char*>(bytes + kNodeSize), size - kNodeSize);
+    if (origin.name == "." || origin.name == ".." || origin.name.find('/') != std::string::npos
+        || origin.name.find('\0') != std::string::npos)
+        return std::nullopt;
+    return origin;
+}
+
+std::vector<UInt8> OriginBytes(const AppleDouble::Origin& origin)
+{
+    std::vector<UInt8> bytes;
+    BigEndianWriter writer(bytes);
+    writer.Long(UInt32(origin.node >> 32));
+    writer.Long(UInt32(origin.node));
+    writer.Bytes(origin.name.data(), origin.name.size());
+    return bytes;
+}
+
+// The origin a companion written now for the file at path names: its node and name; none when it is gone.
+std::optional<AppleDouble::Origin> OriginOf(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return AppleDouble::Origin { UInt64(info.st_ino), FileNodeTable::NameOf(path) };
+}
+
+bool ReadAt(int fd, void* bytes, size_t count, off_t offset)
+{
+    for (size_t done = 0; done < count;) {
+        ssize_t n = pread(fd, static_cast<UInt8*>(bytes) + done, count - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 std::string AppleDouble::CompanionPath(const std::string& path)
@@ -131,6 +180,10 @@ bool AppleDouble::Parse(const std::vector<UInt8>& bytes)
             sawFinderInfo = true;
             data.resize(std::max(data.size(), kFinderInfoSize), 0);
             mFinderInfo = std::move(data);
+        } else if (id == kOriginEntry) {
+            if (mOrigin)
+                return false;
+            mOrigin = OriginFromBytes(data.data(), data.size());
         } else if (id == kResourceForkEntry) {
             if (sawResourceFork || data.size() > kMaxResourceForkSize)
                 return false;
@@ -145,35 +198,73 @@ bool AppleDouble::Parse(const std::vector<UInt8>& bytes)
 
 std::vector<UInt8> AppleDouble::Serialize() const
 {
-    std::vector<const Entry*> others;
+    return SerializeWith(mOrigin);
+}
+
+std::vector<UInt8> AppleDouble::SerializeWith(const std::optional<Origin>& origin) const
+{
+    // The Finder information first and the resource fork last, as a Mac writes them; ours and others' between.
+    const std::vector<UInt8> originBytes = origin ? OriginBytes(*origin) : std::vector<UInt8>();
+    std::vector<std::pair<UInt32, const std::vector<UInt8>*>> entries { { kFinderInfoEntry, &mFinderInfo } };
+    if (origin)
+        entries.emplace_back(kOriginEntry, &originBytes);
     for (const Entry& entry : mOtherEntries)
-        others.push_back(&entry);
-    size_t count = 2 + others.size();
+        entries.emplace_back(entry.id, &entry.data);
+    entries.emplace_back(kResourceForkEntry, &mResourceFork);
 
     std::vector<UInt8> out;
     BigEndianWriter writer(out);
     writer.Long(kMagic);
     writer.Long(kVersion);
     writer.Bytes(kFiller, 16);
-    writer.Word(UInt16(count));
-
-    UInt32 offset = UInt32(kHeaderSize + count * kEntrySize);
-    auto appendEntry = [&](UInt32 id, const std::vector<UInt8>& data) {
+    writer.Word(UInt16(entries.size()));
+    UInt32 offset = UInt32(kHeaderSize + entries.size() * kEntrySize);
+    for (const auto& [id, data] : entries) {
         writer.Long(id);
         writer.Long(offset);
-        writer.Long(UInt32(data.size()));
-        offset += UInt32(data.size());
-    };
-    appendEntry(kFinderInfoEntry, mFinderInfo);
-    appendEntry(kResourceForkEntry, mResourceFork);
-    for (const Entry* entry : others)
-        appendEntry(entry->id, entry->data);
-
-    out.insert(out.end(), mFinderInfo.begin(), mFinderInfo.end());
-    out.insert(out.end(), mResourceFork.begin(), mResourceFork.end());
-    for (const Entry* entry : others)
-        out.insert(out.end(), entry->data.begin(), entry->data.end());
+        writer.Long(UInt32(data->size()));
+        offset += UInt32(data->size());
+    }
+    for (const auto& [id, data] : entries)
+        out.insert(out.end(), data->begin(), data->end());
     return out;
+}
+
+std::optional<AppleDouble::Origin> AppleDouble::ReadOrigin(int folderFd, const std::string& companion)
+{
+    int fd = openat(folderFd, companion.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<Origin> origin;
+    UInt8 header[kHeaderSize];
+    struct stat info;
+    if (fstat(fd, &info) == 0 && ReadAt(fd, header, kHeaderSize, 0) && LoadBE32(header) == kMagic
+        && LoadBE32(header + 4) == kVersion) {
+        std::vector<UInt8> table(size_t(LoadBE16(header + 24)) * kEntrySize);
+        if (ReadAt(fd, table.data(), table.size(), kHeaderSize)) {
+            for (size_t at = 0; at < table.size(); at += kEntrySize) {
+                const UInt64 offset = LoadBE32(&table[at + 4]);
+                const UInt64 length = LoadBE32(&table[at + 8]);
+                if (LoadBE32(&table[at]) != kOriginEntry || length > kMaxOriginSize
+                    || offset + length > UInt64(info.st_size))
+                    continue;
+                UInt8 bytes[kMaxOriginSize];
+                if (ReadAt(fd, bytes, size_t(length), off_t(offset)))
+                    origin = OriginFromBytes(bytes, size_t(length));
+                break;
+            }
+        }
+    }
+    close(fd);
+    return origin;
+}
+
+bool AppleDouble::IsMovedAhead(UInt64 node, const std::string& name, const Origin& origin, const struct stat* other)
+{
+    // The other file holds the data the companion was written for (the data are not exchanged yet), or, where
+    // the data are exchanged by renames, this file's own data under a second name for a moment.
+    return origin.node != node && origin.name != name && other
+        && (UInt64(other->st_ino) == origin.node || UInt64(other->st_ino) == node);
 }
 
 AppleDouble::State AppleDouble::Load(const std::string& path, AppleDouble* record)
@@ -181,7 +272,22 @@ AppleDouble::State AppleDouble::Load(const std::string& path, AppleDouble* recor
     *record = AppleDouble();
     if (std::optional<std::vector<UInt8>> held = HeldBytes(path))
         return record->Parse(*held) ? State::Valid : State::Corrupt;
-    std::string companion = CompanionPath(path);
+    State state = LoadCompanion(CompanionPath(path), record);
+    struct stat info;
+    if (state != State::Valid || !record->mOrigin || lstat(path.c_str(), &info) != 0)
+        return state;
+    const std::string other = FileNodeTable::Join(FileNodeTable::ParentOf(path), record->mOrigin->name);
+    struct stat otherInfo;
+    const bool otherExists = lstat(other.c_str(), &otherInfo) == 0;
+    if (IsMovedAhead(
+            UInt64(info.st_ino), FileNodeTable::NameOf(path), *record->mOrigin, otherExists ? &otherInfo : nullptr))
+        state = LoadCompanion(CompanionPath(other), record);
+    return state;
+}
+
+AppleDouble::State AppleDouble::LoadCompanion(const std::string& companion, AppleDouble* record)
+{
+    *record = AppleDouble();
     std::vector<UInt8> bytes;
     bool tooLarge = false;
     if (!ReadWholeFile(companion, &bytes, &tooLarge)) {
@@ -198,7 +304,8 @@ OSErr AppleDouble::Save(const std::string& path) const
 {
     if (mResourceFork.size() > kMaxResourceForkSize)
         return dskFulErr;
-    std::vector<UInt8> bytes = Serialize();
+    std::optional<Origin> origin = OriginOf(path);
+    std::vector<UInt8> bytes = SerializeWith(origin ? origin : mOrigin);
     {
         std::lock_guard<std::mutex> guard(Held().lock);
         auto held = Held().byPath.find(path);

@@ -5,9 +5,9 @@
 #include "toolbox/base/MacRoman.h"
 #include "toolbox/base/PosixError.h"
 #include "toolbox/storage/AppleDouble.h"
+#include "toolbox/storage/FileExchange.h"
 #include "toolbox/storage/FileNodeTable.h"
 #include "toolbox/storage/FileReplacement.h"
-#include "toolbox/storage/FolderLock.h"
 #include "toolbox/storage/ForkTable.h"
 
 #include <algorithm>
@@ -102,84 +102,6 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool gAtomicExchange = true;
-
-// A second name for the file at path, in its folder, named as the safe replacements name their temporaries (so
-// that one an interruption leaves behind is cleared by the next replacement there); empty when no hard link can be
-// made.
-std::string LinkUnderTemporaryName(const std::string& path)
-{
-    const std::string folder = FileNodeTable::ParentOf(path);
-    for (int tries = 0; tries < 100; ++tries) {
-        std::string kept = folder + "/" + FileReplacement::TemporaryName(FileNodeTable::NameOf(path));
-        if (link(path.c_str(), kept.c_str()) == 0)
-            return kept;
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
-}
-
-// Where the file system cannot exchange atomically: each file's data is kept under a second name (a hard link),
-// then each second name is renamed over the other file's name. Both names name a whole file, old or new, at every
-// moment, so a save interrupted halfway leaves its file old or new, never missing. Without hard links: three
-// renames. The second names look like leftovers of safe replacements, so the folders stay locked against their
-// clean-up until they are gone.
-OSErr ExchangeByRenames(const std::string& first, const std::string& second)
-{
-    FolderLock lock({ FileNodeTable::ParentOf(first), FileNodeTable::ParentOf(second) });
-    const std::string keptFirst = LinkUnderTemporaryName(first);
-    const std::string keptSecond = keptFirst.empty() ? std::string() : LinkUnderTemporaryName(second);
-    if (!keptSecond.empty()) {
-        if (rename(keptSecond.c_str(), first.c_str()) != 0) {
-            int error = errno;
-            unlink(keptSecond.c_str());
-            unlink(keptFirst.c_str());
-            return OSErrFromErrno(error);
-        }
-        if (rename(keptFirst.c_str(), second.c_str()) != 0) {
-            int error = errno;
-            rename(keptFirst.c_str(), first.c_str()); // the first's data back under its own name
-            return OSErrFromErrno(error);
-        }
-        return noErr;
-    }
-    if (!keptFirst.empty())
-        unlink(keptFirst.c_str());
-    std::string temporary = first + ".exchange";
-    for (int i = 0; Exists(temporary); ++i)
-        temporary = first + ".exchange" + std::to_string(i);
-    if (rename(first.c_str(), temporary.c_str()) != 0)
-        return OSErrFromErrno(errno);
-    if (rename(second.c_str(), first.c_str()) != 0) {
-        int error = errno;
-        rename(temporary.c_str(), first.c_str());
-        return OSErrFromErrno(error);
-    }
-    return rename(temporary.c_str(), second.c_str()) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
-}
-
-// Writes a folder's entries through to the disk; a folder that cannot be opened has nothing to write.
-void FlushFolderOf(const std::string& path)
-{
-    int fd = open(FileNodeTable::ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-
-OSErr ExchangePaths(const std::string& first, const std::string& second)
-{
-    if (gAtomicExchange && renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0) {
-        FlushFolderOf(first);
-        return noErr;
-    }
-    if (gAtomicExchange && errno != EINVAL && errno != ENOSYS)
-        return OSErrFromErrno(errno);
-    return ExchangeByRenames(first, second);
-}
-
 void RemoveCompanion(const std::string& path)
 {
     unlink(AppleDouble::CompanionPath(path).c_str());
@@ -266,7 +188,7 @@ OSErr FileItems::ResolveSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Pa
         return nsvErr;
     std::string macRoman = name ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : "";
     if (dirID == fsRtParID) {
-        *path = "/";
+        path->assign(1, '/'); // the compiler takes an assignment of "/" here for an overlapping copy
         return (macRoman.empty() || macRoman == "/") ? OSErr(noErr) : OSErr(nsvErr);
     }
     std::string folder;
@@ -550,13 +472,13 @@ OSErr FileItems::Move(const std::string& from, const std::string& to)
     ForkTable::Shared().Moved(from, to);
     if (!hasCompanion)
         RemoveCompanion(to);
-    FlushFolderOf(to);
+    FileExchange::FlushFolderOf(to);
     return noErr;
 }
 
 void FileItems::SetAtomicExchange(bool available)
 {
-    gAtomicExchange = available;
+    FileExchange::SetAtomic(available);
 }
 
 OSErr FileItems::Exchange(const std::string& first, const std::string& second)
@@ -572,23 +494,10 @@ OSErr FileItems::Exchange(const std::string& first, const std::string& second)
         return notAFileErr;
     if (first == second)
         return noErr;
-    err = ExchangePaths(first, second);
-    if (err != noErr)
-        return err;
-    ForkTable::Shared().Exchanged(first, second);
-    std::string companion1 = AppleDouble::CompanionPath(first);
-    std::string companion2 = AppleDouble::CompanionPath(second);
-    bool has1 = Exists(companion1);
-    bool has2 = Exists(companion2);
-    if (has1 && has2)
-        return ExchangePaths(companion1, companion2);
-    if (has1 || has2) {
-        const std::string& from = has1 ? companion1 : companion2;
-        const std::string& to = has1 ? companion2 : companion1;
-        if (rename(from.c_str(), to.c_str()) != 0)
-            return OSErrFromErrno(errno);
-    }
-    return noErr;
+    err = FileExchange::Exchange(first, second);
+    if (err == noErr)
+        ForkTable::Shared().Exchanged(first, second);
+    return err;
 }
 
 OSErr FileItems::Replace(const std::string& path, const void* bytes, size_t count, OSType fileType, OSType creator)

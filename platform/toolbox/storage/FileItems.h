@@ -39,6 +39,7 @@ public:
     // Deletes even while forks are open: they keep the data until they are closed.
     static OSErr Remove(const std::string& path);
     static OSErr Move(const std::string& from, const std::string& to);
+    // Exchanges two files' data and companions (see FileExchange): the second's readers see old or new throughout.
     static OSErr Exchange(const std::string& first, const std::string& second);
     // Whether Exchange uses the file system's atomic exchange; off, it works as where there is none (for tests).
     static void SetAtomicExchange(bool available);

@@ -3,6 +3,7 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/PosixError.h"
 #include "toolbox/storage/AppleDouble.h"
+#include "toolbox/storage/FileExchange.h"
 #include "toolbox/storage/FileReplacement.h"
 #include "toolbox/storage/Files.h"
 
@@ -91,6 +92,8 @@ OSErr ForkTable::Open(const std::string& path, bool resourceFork, SInt8 permissi
     if (!refNum || permissions < fsCurPerm || permissions > fsRdWrShPerm)
         return paramErr;
     *refNum = 0;
+    // A save killed inside its exchange of this file is undone before the file is read.
+    FileExchange::Recover(path);
     std::lock_guard<std::mutex> guard(mLock);
     SInt16 newRefNum = NextRefNum();
     if (newRefNum == 0)

@@ -3,6 +3,7 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/base/PosixError.h"
 #include "toolbox/storage/AppleDouble.h"
+#include "toolbox/storage/FileExchange.h"
 #include "toolbox/storage/FolderLock.h"
 
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <random>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace toolbox {
 
@@ -73,8 +75,8 @@ std::string LockedTemporary::NameFor(const std::string& name, Kind kind)
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random { std::random_device {}() };
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
-    std::string result = kind == Kind::Companion ? "._" + BaseOf(name) + kCompanionMarker
-                                                 : "." + BaseOf(name) + kFileMarker;
+    std::string result
+        = kind == Kind::Companion ? "._" + BaseOf(name) + kCompanionMarker : "." + BaseOf(name) + kFileMarker;
     for (size_t i = 0; i < kSuffixSize; ++i)
         result += kLetters[pick(random)];
     return result;
@@ -87,6 +89,13 @@ bool LockedTemporary::IsTemporaryName(const std::string& name)
     return name.size() > 1 && name[0] == '.' && EndsInMarkerAndSuffix(name, 1, kFileMarker);
 }
 
+std::string LockedTemporary::BaseOfTemporary(const std::string& name)
+{
+    if (AppleDouble::IsCompanionName(name) || !IsTemporaryName(name))
+        return {};
+    return name.substr(1, name.size() - 1 - kMarkerSize - kSuffixSize);
+}
+
 void LockedTemporary::RemoveLeftovers(int folderFd)
 {
     int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -96,22 +105,37 @@ void LockedTemporary::RemoveLeftovers(int folderFd)
             close(fd);
         return;
     }
-    while (struct dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!IsTemporaryName(name))
-            continue;
-        // A save still running holds its temporary's lock.
-        int leftover = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (leftover < 0)
-            continue;
-        if (flock(leftover, LOCK_EX | LOCK_NB) == 0) {
-            if (!AppleDouble::IsCompanionName(name))
-                unlinkat(folderFd, ("._" + name).c_str(), 0);
-            unlinkat(folderFd, name.c_str(), 0);
-        }
-        close(leftover);
-    }
+    std::vector<std::string> names;
+    while (struct dirent* entry = readdir(dir))
+        names.emplace_back(entry->d_name);
     closedir(dir);
+    for (const std::string& name : names) {
+        if (IsTemporaryName(name)) {
+            RemoveLeftover(folderFd, names, name);
+        } else if (AppleDouble::IsCompanionName(name) && IsTemporaryName(name.substr(2))) {
+            // The companion of a temporary that is gone: what a save killed while it removed its temporary left.
+            struct stat info;
+            if (fstatat(folderFd, name.c_str() + 2, &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+                unlinkat(folderFd, name.c_str(), 0);
+        }
+    }
+}
+
+void LockedTemporary::RemoveLeftover(int folderFd, const std::vector<std::string>& names, const std::string& name)
+{
+    // A save still running holds its temporary's lock.
+    int leftover = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (leftover < 0)
+        return;
+    if (flock(leftover, LOCK_EX | LOCK_NB) == 0) {
+        if (!AppleDouble::IsCompanionName(name)) {
+            // A save killed inside its exchange may have moved the temporary's companion to its file already.
+            FileExchange::RecoverFromTemporary(folderFd, names, name);
+            unlinkat(folderFd, ("._" + name).c_str(), 0);
+        }
+        unlinkat(folderFd, name.c_str(), 0);
+    }
+    close(leftover);
 }
 
 OSErr LockedTemporary::Create(const std::string& folder, const std::string& forName, Kind kind)

@@ -8,12 +8,14 @@
 //                             is no companion's; hidden from the usual listings by its leading dot
 //
 // Making a temporary first removes, from its folder, every temporary that no running save holds locked: what
-// interrupted saves left behind, with their companions. Nothing else is ever removed, however similar its name.
+// interrupted saves left behind, with their companions. Nothing else is ever removed, however similar its name,
+// but an exchange that an interrupted save stopped halfway is undone first (see FileExchange).
 
 #include "toolbox/base/MacTypes.h"
 
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace toolbox {
 
@@ -53,10 +55,16 @@ public:
     // A temporary's name for a save of the named file (the name cut to fit).
     static std::string NameFor(const std::string& name, Kind kind);
     static bool IsTemporaryName(const std::string& name);
-    // Removes the folder's temporaries that no running save holds; the caller holds the folder's lock.
+    // What a File Manager temporary's name begins with: the (cut) name of the file it was made for; empty for any
+    // other name.
+    static std::string BaseOfTemporary(const std::string& name);
+    // Removes the folder's temporaries that no running save holds, with their companions and the companions left
+    // without their temporaries, first undoing an exchange that a kill stopped halfway (see FileExchange); the
+    // caller holds the folder's lock.
     static void RemoveLeftovers(int folderFd);
 
 private:
+    static void RemoveLeftover(int folderFd, const std::vector<std::string>& names, const std::string& name);
     OSErr Make(int folderFd, const std::string& forName, Kind kind, bool clearLeftovers);
 
     int mFolderFd = -1;

@@ -22,6 +22,8 @@
 #include "quicktime/Compressors.h"
 #include "quicktime/Movies.h"
 #include "support/ExternalTools.h"
+#include "support/KillWhileSaving.h"
+#include "support/OpenedFile.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <gtest/gtest.h>
@@ -660,6 +662,51 @@ TEST_F(MovieWritingTest, AKillDuringASaveLeavesTheOldMovieOrTheNewOneWhole)
 } // namespace
 
 namespace {
+
+// A movie with a companion (its type, and a resource fork a Mac gave it) saved again, killed at each system call of
+// the save in turn: it opens as the old movie with the old companion or the new movie with the new one.
+TEST_F(MovieWritingTest, ASaveKilledAtEachCallLeavesTheOldMovieWithItsCompanionOrTheNewWithItsOwn)
+{
+    AddLayer(16, 16, 1, 0);
+    Choose('raw ', 0.1, 1.0, false);
+    ASSERT_EQ(Save("film.mov"), 0);
+    manager->DetachFile(document.get());
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(Path("film.mov").c_str()), &ref, nullptr), noErr);
+    HFSUniStr255 rsrc;
+    FSGetResourceForkName(&rsrc);
+    FSIORefNum fork = 0;
+    ASSERT_EQ(FSOpenFork(&ref, rsrc.length, rsrc.unicode, fsRdWrPerm, &fork), noErr);
+    ASSERT_EQ(FSWriteFork(fork, fsFromStart, 0, 11, "custom icon", nullptr), noErr);
+    ASSERT_EQ(FSCloseFork(fork), noErr);
+    const quorvex_test::OpenedFile old = quorvex_test::OpenFile(Path("film.mov"));
+    const std::string oldData = quorvex_test::FileBytes(Path("film.mov"));
+    const std::string oldCompanion = quorvex_test::FileBytes(Path("._film.mov"));
+    AddLayer(16, 16, 2, 100000);
+    ASSERT_EQ(Save("film.mov"), 0);
+    manager->DetachFile(document.get());
+    const quorvex_test::OpenedFile saved = quorvex_test::OpenFile(Path("film.mov"));
+    ASSERT_NE(old.data, saved.data);
+    ASSERT_NE(old.rsrc, saved.rsrc);
+
+    int olds = 0;
+    int news = 0;
+    quorvex_test::KillAtEachSystemCall(
+        [&] { quorvex_test::ResetFolder(folder, "film.mov", oldData, oldCompanion); }, [] {},
+        [&] {
+            if (Save("film.mov") != 0)
+                _exit(2);
+        },
+        [&](int) {
+            // A movie carries the time it was made: the new one is whole when ffprobe finds both its frames.
+            quorvex_test::ExpectOldOrNewAndNothingLeft(folder, "film.mov", old, saved, &olds, &news,
+                [](const std::string& path) {
+                    return Probe(path, "v:0", "stream=nb_frames") == std::vector<std::string> { "nb_frames=2" };
+                });
+        });
+    EXPECT_GT(olds, 0);
+    EXPECT_GT(news, 0);
+}
 
 TEST_F(MovieWritingTest, EveryCompressorOfTheListWritesAMovieFfprobeReads)
 {

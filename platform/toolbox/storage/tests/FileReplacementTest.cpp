@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -156,7 +156,7 @@ TEST_F(FileReplacementTest, TheNextSaveRemovesLeftoversOfInterruptedSavesAndNoth
         { ".cells.liff.~saving~Xy98", false }, // too short a suffix
         { ".cells.liff.~saving~Xy9-Zw", false }, // not letters and digits
         { "doc.~saving.Ab12Cd", false }, // no companion's name
-        { "._.cells.liff.~saving~Qq11Rr", false }, // a companion whose file is not there
+        { "._.cells.liff.~saving~Qq11Rr", true }, // a companion whose temporary is gone: a killed save's
         { "._doc.~saving.", false },
         { "notes.txt", false },
     };

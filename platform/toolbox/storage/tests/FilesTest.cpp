@@ -1,10 +1,10 @@
+#include "toolbox/storage/Files.h"
 #include "FolderNames.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Aliases.h"
 #include "toolbox/storage/AppleDouble.h"
 #include "toolbox/storage/FileItems.h"
 #include "toolbox/storage/FileReplacement.h"
-#include "toolbox/storage/Files.h"
 #include "toolbox/storage/Folders.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/MoreFilesExtras.h"
@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -310,10 +311,18 @@ TEST(Files, CompanionLayoutIsAppleDoubleVersionTwo)
     SetTypeCreator(file, 'TEXT', 'ttxt');
     WriteFork(file, true, "RSRC");
     std::string bytes = ReadText(folder + "/._f");
+    // The Finder information first and the resource fork last, as a Mac writes them; between them the origin, an
+    // entry of the range left to applications: the file's node (inode) and its name.
+    struct stat info;
+    ASSERT_EQ(lstat((folder + "/f").c_str(), &info), 0);
+    std::string node(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        node[size_t(i)] = char(UInt64(info.st_ino) >> (56 - 8 * i));
     const std::string expected = std::string("\x00\x05\x16\x07\x00\x02\x00\x00", 8) + "Mac OS X        "
-        + std::string("\x00\x02", 2) + std::string("\x00\x00\x00\x09\x00\x00\x00\x32\x00\x00\x00\x20", 12)
-        + std::string("\x00\x00\x00\x02\x00\x00\x00\x52\x00\x00\x00\x04", 12) + "TEXTttxt" + std::string(24, '\0')
-        + "RSRC";
+        + std::string("\x00\x03", 2) + std::string("\x00\x00\x00\x09\x00\x00\x00\x3E\x00\x00\x00\x20", 12)
+        + std::string("\x80\x51\x56\x45\x00\x00\x00\x5E\x00\x00\x00\x09", 12)
+        + std::string("\x00\x00\x00\x02\x00\x00\x00\x67\x00\x00\x00\x04", 12) + "TEXTttxt" + std::string(24, '\0')
+        + node + "f" + "RSRC";
     EXPECT_EQ(bytes, expected);
 }
 
