@@ -35,6 +35,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -400,6 +401,12 @@ public:
         return true;
     }
     void Signal(int signalNumber) const { kill(pid, signalNumber); }
+    // No file the program writes from now on grows past bytes, as on a full disk.
+    void LimitFileSize(rlim_t bytes) const
+    {
+        const rlimit limit { bytes, bytes };
+        prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);
+    }
     // Waits for the end, at most that long (then the program is killed and the status stays -1).
     ProgramRun End(double seconds = 60)
     {
@@ -1194,4 +1201,36 @@ TEST_F(TaskRun, ResultsWhoseNamesClashInASharedFolderFailAFileAndNeverHangAJob)
         EXPECT_EQ(Listing(folder + "/results"), std::vector<std::string> { "a.liff" });
         EXPECT_FALSE(StoredLayers(folder + "/results/a.liff").empty()) << "the result is whole";
     }
+}
+
+// A result that cannot be written whole (the disk is full) fails its file with the message and leaves nothing of
+// itself, no temporary either.
+TEST_F(TaskRun, AResultOnAFullDiskFailsItsFileAndLeavesNothingHalfWritten)
+{
+    // A write past the limit fails instead of ending the program (the ignored signal is inherited).
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    ScopeGuard restore([previous] { signal(SIGXFSZ, previous); });
+    std::filesystem::create_directories(folder + "/results");
+    // A page of noise, whose result no compression makes as small as the program's own preferences.
+    if (!quorvex_test::HaveTool("raw2tiff"))
+        GTEST_SKIP() << "libtiff-tools is not installed";
+    std::string noise(256 * 256, '\0');
+    UInt32 state = 12345;
+    for (char& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    std::ofstream(folder + "/noise.raw", std::ios::binary) << noise;
+    const std::string large = folder + "/large.tif";
+    quorvex_test::CommandOutput("raw2tiff -c none -w 256 -l 256 -d byte -p minisblack '" + folder + "/noise.raw' '"
+        + large + "' && rm '" + folder + "/noise.raw'");
+    StartedRun started(Words(WriteListOf(folder + "/save.txt", { SaveAs("-full") }), { large }));
+    started.LimitFileSize(32 * 1024);
+    const ProgramRun run = started.End(20);
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_NE(
+        run.trace.find("task 1 (Save As) failed on \"" + large + "\": The disk is full. (-34)"), std::string::npos)
+        << run.trace;
+    EXPECT_EQ(Listing(folder + "/results"), std::vector<std::string> {}) << run.trace;
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/results"));
 }
