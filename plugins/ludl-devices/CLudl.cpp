@@ -105,8 +105,7 @@ short CLudl::DispatchPlugMessage(short message, void* data)
         return noErr;
     case 12700:
         itsFiltersRegistered = true;
-        RegisterFilterDevices();
-        RegisterShutterDevices();
+        RegisterCards();
         return noErr;
     case 12701:
         DeleteFilterShutterDevices();
@@ -163,11 +162,10 @@ void CLudl::Idle()
             itsLastOnline[size_t(c)] = online;
             if (!online)
                 continue;
+            // The cards first: the firmware query goes without waiting, and they would wait behind it.
+            if (itsFiltersRegistered)
+                RegisterCards();
             checker->ReportVersionInfo();
-            if (itsFiltersRegistered) {
-                RegisterFilterDevices();
-                RegisterShutterDevices();
-            }
         } catch (const toolbox::ThreadDisposal&) {
             throw;
         } catch (...) {
@@ -252,7 +250,7 @@ void CLudl::RegisterCardDevices(std::array<Device*, N>& slots, long perCard, Mak
 {
     const long perController = kCards * perCard;
     for (long c = 0; c < itsControllers; ++c) {
-        bool givenUp = false;
+        Boolean& givenUp = itsGivenUp[size_t(c)];
         for (long card = 1; card <= kCards && !givenUp; ++card) {
             for (long unit = 0; unit < perCard && !givenUp; ++unit) {
                 Device*& slot = slots[size_t(c * perController + (card - 1) * perCard + unit)];
@@ -269,6 +267,14 @@ void CLudl::RegisterCardDevices(std::array<Device*, N>& slots, long perCard, Mak
             }
         }
     }
+}
+
+// The wheels, then the shutters: a controller that let a card's query time out is not asked again in the pass.
+void CLudl::RegisterCards()
+{
+    itsGivenUp = {};
+    RegisterFilterDevices();
+    RegisterShutterDevices();
 }
 
 void CLudl::RegisterFilterDevices()

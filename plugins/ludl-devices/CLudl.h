@@ -74,6 +74,7 @@ private:
     // Walks the slots of one kind over every card of every controller, as the module probes them.
     template <class Device, size_t N, class Make>
     void RegisterCardDevices(std::array<Device*, N>& slots, long perCard, Make make);
+    void RegisterCards();
     // Sets a device up on its line; a failure is logged and the device kept.
     void SetUp(CSerialDevice& device);
 
@@ -84,6 +85,8 @@ private:
     std::array<CLudlShutter*, kShutterSlots> itsShutters {};
     std::array<CLudlStatusChecker*, kMaxControllers> itsCheckers {};
     std::array<Boolean, kMaxControllers> itsLastOnline {};
+    // The controllers given up in the registration under way.
+    std::array<Boolean, kMaxControllers> itsGivenUp {};
     Boolean itsFiltersRegistered = false;
 };
 

@@ -5,6 +5,9 @@
 #include "foundation/ScopeGuard.h"
 #include "shared/serial/CSerialPort.h"
 #include "shared/serial/SerialErrors.h"
+#include "toolbox/base/Clock.h"
+
+#include <algorithm>
 
 CLudlCommand::CLudlCommand()
 {
@@ -34,8 +37,23 @@ void CLudlCommand::Execute(CSerialPort& port)
 
 void CLudlCommand::Receive(CSerialPort& port, CBetterString& reply)
 {
-    CSerialCommand::Receive(port, reply);
-    if (reply.length() < 2 || reply[0] != ':')
+    // Every reply begins with ':': anything else is told at once, not after the wait for a line end that garbage
+    // may never bring.
+    const UInt32 deadline = TickCount() + UInt32(itsTimeout > 0 ? itsTimeout : 0);
+    reply = "";
+    port.WaitForData(UInt32(itsTimeout > 0 ? itsTimeout : 0));
+    UInt8 head = 0;
+    port.ReadData(&head, 1);
+    if (head != ':')
+        Failure(kErrSerialBadReply, 0);
+    const SInt32 timeout = itsTimeout;
+    ScopeGuard restore([&] { itsTimeout = timeout; });
+    itsTimeout = std::max<SInt32>(SInt32(deadline - TickCount()), 0);
+    CBetterString rest;
+    CSerialCommand::Receive(port, rest);
+    reply = ":";
+    reply += rest;
+    if (reply.length() < 2)
         Failure(kErrSerialBadReply, 0);
     if (reply[1] != 'A') {
         // An error reply without a number of its own is as bad as one without the head.

@@ -81,6 +81,11 @@ void CLudlStatusChecker::ProviderChanged(CCollaborator* provider, long reason, v
             CommandFailed();
         return;
     }
+    auto* version = dynamic_cast<CLudlVersionCommand*>(provider);
+    if (version && outcome && version->GetID() == kVersionID) {
+        LogVersion(reason == kSerialCommandExecuted ? version : nullptr);
+        return;
+    }
     CSerialDevice::ProviderChanged(provider, reason, info);
 }
 
@@ -152,25 +157,35 @@ void CLudlStatusChecker::LogLine(short item, const CSerialPortConfig& line, cons
     gSessionLog->AddMessage(text, ludl::kLogInfo);
 }
 
+// Asked without waiting, so that the idle pass that sees the controller come online is not held by its answer: the
+// firmware is logged when the answer is in.
 void CLudlStatusChecker::ReportVersionInfo()
 {
-    const CBetterString controller = ludl::Text(short(gRB + 3), ludl::kControllerWord);
-    CBetterString version;
+    auto* query = new CLudlVersionCommand;
+    query->SetType(CSerialCommand::kAsynchronous);
+    query->SetTimeout(kVersionTimeout);
+    query->SetLogErrors(false);
+    query->SetAutoDelete(true);
+    query->SetID(kVersionID);
     try {
-        CLudlVersionCommand query;
-        query.SetType(CSerialCommand::kSynchronous);
-        query.SetTimeout(kVersionTimeout);
-        query.SetLogErrors(false);
-        SendCommand(&query);
-        version = query.GetReplyString();
-        version.StripFirst(kVersionHead);
-        version.StripLast(kVersionTail);
-        version.Strip(3, ' ');
+        SendCommand(query);
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
+        LogVersion(nullptr);
+    }
+}
+
+void CLudlStatusChecker::LogVersion(CLudlVersionCommand* answered) const
+{
+    const CBetterString controller = ludl::Text(short(gRB + 3), ludl::kControllerWord);
+    if (!answered) {
         ludl::LogVersion(controller, 0, itsController);
         return;
     }
+    CBetterString version = answered->GetReplyString();
+    version.StripFirst(kVersionHead);
+    version.StripLast(kVersionTail);
+    version.Strip(3, ' ');
     ludl::LogVersionText(controller, version, itsController);
 }

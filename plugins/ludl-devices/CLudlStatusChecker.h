@@ -8,9 +8,11 @@
 
 #include "shared/devices/CSerialDevice.h"
 
+class CLudlVersionCommand;
+
 class CLudlStatusChecker : public CSerialDevice {
 public:
-    enum : SInt32 { kStatusID = 9, kPollInterval = 300, kStatusTimeout = 30, kStatusPriority = 100 };
+    enum : SInt32 { kStatusID = 9, kVersionID = 10, kPollInterval = 300, kStatusTimeout = 30, kStatusPriority = 100 };
     enum : long { kFailuresToGoOffline = 3 };
 
     // Registers on the controller's line and polls once.
@@ -21,7 +23,7 @@ public:
 
     virtual bool IsOnline();
     virtual void Idle();
-    // Logs the controller's firmware, as its "VER" answers it.
+    // Logs the controller's firmware, as its "VER" answers it, once the answer is in.
     virtual void ReportVersionInfo();
     virtual void CommandOK();
     virtual void CommandFailed();
@@ -35,6 +37,8 @@ private:
     static bool OtherLine(const CSerialPortConfig& line, CSerialPortConfig& other);
     static CBetterString LineWords(const CSerialPortConfig& line);
     void TryOtherLine();
+    // The firmware line of the answered query; the no-version line without one.
+    void LogVersion(CLudlVersionCommand* answered) const;
     void LogLine(short item, const CSerialPortConfig& line, const CSerialPortConfig* next = nullptr) const;
 
     long itsController;

@@ -466,3 +466,35 @@ TEST_F(LudlTest, ACalibrationFindsTheTravelAndAStoppedOneLeavesTheStageAsItWas)
     EXPECT_EQ(Starting(sent, "text VMOVE"), Lines {});
     EXPECT_EQ(Starting(sent, "text HALT"), Lines {});
 }
+
+// A controller that comes online and then goes quiet, garbles its replies or answers a byte at a time holds an idle
+// pass no longer than one card query's time-out: its firmware is asked without waiting, a garbled reply fails at
+// once, and a card query that times out gives the controller up for the rest of the pass.
+TEST_F(LudlTest, AControllerThatTurnsQuietGarbledOrSlowHoldsNoIdlePass)
+{
+    for (const char* mode : { "silent 40", "garbage 40", "split 40" }) {
+        SCOPED_TRACE(mode);
+        Start({ "--cards", "1" }, true, false);
+        Cue("on \\xFFASTATUS silent");
+        module->AppStartingUp();
+        CLudlStatusChecker* checker = module->GetChecker(0);
+        ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+        EXPECT_EQ(Send(12700), 0);
+        // The next poll is answered; everything after it is not, or garbled, or slow.
+        Cue(std::string("on \\xFFARDSTAT ") + mode);
+        Cue(std::string("on \\xFFAVER ") + mode);
+        toolbox::UseVirtualClock(true);
+        Advance(CLudlStatusChecker::kPollInterval + 1);
+        module->Idle();
+        ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+        toolbox::UseVirtualClock(false);
+        double longest = 0;
+        for (int n = 0; n < 20; ++n) {
+            longest = std::max(longest, Seconds([&] { module->Idle(); }));
+            CThread::SleepTicks(1);
+        }
+        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
+        EXPECT_LT(longest, double(CLudlCommand::kLudlTimeout) / 60 + 0.2);
+        StopHost();
+    }
+}

@@ -183,10 +183,11 @@ TEST_F(LudlTest, TheCheckerComesOnlineAtTheFirstGoodPollAndGoesOfflineAtTheThird
     ASSERT_NE(checker, nullptr);
     ASSERT_TRUE(RunUntil([&] { return checker->IsOnline(); })) << "its first poll went at start-up";
     module->Idle();
-    const Lines info = LogLines(ludl::kLogInfo);
-    EXPECT_NE(std::find(info.begin(), info.end(), "The Ludl controller of controller 1 has firmware MAC5000 1.20."),
-        info.end())
-        << "the module logs the firmware when the controller comes online";
+    EXPECT_TRUE(RunUntil([&] {
+        const Lines info = LogLines(ludl::kLogInfo);
+        return std::find(info.begin(), info.end(), "The Ludl controller of controller 1 has firmware MAC5000 1.20.")
+            != info.end();
+    })) << "the module logs the firmware when the controller comes online, once its answer is in";
 
     toolbox::UseVirtualClock(true);
     // A poll answered with something else, a good one, silence, and garbage: online until the third failure.
