@@ -160,9 +160,6 @@ void CHeadlessTaskRun::Fire(EventLoopTimerRef, void* run)
             if (const int signalNumber = toolbox::FirstCaughtSignal())
                 return headless->Interrupted(signalNumber);
             headless->Next();
-            // What a task left for the end of the event (a failure to report) is done before the next.
-            if (gApplication)
-                gApplication->DoUrgentChores();
         } catch (const CException&) {
             headless->Fail("the run failed: " + CSessionTaskRunner::ErrorWords(gLastError));
             headless->Finish(kFileFailed);
@@ -272,10 +269,9 @@ void CHeadlessTaskRun::OpenFile()
         const std::vector<CBenchMainDocument*> before = ImageDocuments();
         try {
             gApplication->OpenDocument(&spec);
-            // A failure the open reports later is told now, for this file.
-            gApplication->DoUrgentChores();
         } catch (const CException&) {
         }
+        FinishEvent();
         itsDialogPasses = 0;
         for (CBenchMainDocument* document : ImageDocuments())
             if (std::find(before.begin(), before.end(), document) == before.end())
@@ -304,6 +300,7 @@ void CHeadlessTaskRun::RunStep()
 {
     const size_t step = itsRunner.NextStep();
     const bool more = itsRunner.RunNextStep();
+    FinishEvent();
     itsDialogPasses = 0;
     if (const int signalNumber = toolbox::FirstCaughtSignal())
         return Interrupted(signalNumber);
@@ -322,6 +319,18 @@ void CHeadlessTaskRun::RunStep()
     }
     if (!more)
         EndFile();
+}
+
+void CHeadlessTaskRun::FinishEvent()
+{
+    // What the work left for the end of the event (a failure to report) is done now, and told for this file or
+    // task, not the next.
+    if (!gApplication)
+        return;
+    try {
+        gApplication->DoUrgentChores();
+    } catch (const CException&) {
+    }
 }
 
 void CHeadlessTaskRun::EndFile()

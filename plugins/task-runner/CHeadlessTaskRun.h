@@ -52,6 +52,7 @@ private:
     void OpenFile();
     void RunStep();
     void EndFile();
+    void FinishEvent();
     void Finish(int status);
     void Fail(const std::string& why);
     void Say(const std::string& line);
