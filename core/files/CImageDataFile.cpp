@@ -17,8 +17,10 @@
 #include "image/CLayerManager.h"
 #include "image/OffscreenAllocation.h"
 #include "image/SpareImageBlock.h"
+#include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
 #include "views/CApplication.h"
 #include "views/CDrawingEnvironment.h"
 #include "views/Scale2Rects.h"
@@ -36,7 +38,9 @@ enum : short {
     kApplicationNameID = 132,
     kFileApplicationNameID = -16396,
     kDocumentResourceID = 128,
-    kPreviewSize = 128
+    kPreviewSize = 128,
+    kTooManyImagesAlertID = 8203,
+    kOpenFirstImagesAnswer = 1
 };
 
 enum : unsigned char { kGreyRequest = 0x80 };
@@ -428,6 +432,17 @@ void CImageDataFile::ImageReadImmediate(CGWorld* target, int index, CFileImageIn
     }
     temporary.reset();
     RefreshDeepImage(target);
+}
+
+void CImageDataFile::AgreeToOpenFirstImages(long held, long most)
+{
+    Str255 name, heldText, mostText;
+    GetName().GetPStr(name);
+    NumToString(held, heldText);
+    NumToString(most, mostText);
+    ParamText(name, heldText, mostText, nullptr);
+    if (CautionAlert(kTooManyImagesAlertID, nullptr) != kOpenFirstImagesAnswer)
+        Failure(kSilentFailure, 0);
 }
 
 void CImageDataFile::PassOverLoadedLayer(CLayer* layer)

@@ -116,6 +116,9 @@ protected:
     // The bounds of a new image for a layer read from the file: the layer's own (the document's); the file's image
     // is fitted into them by the size option.
     virtual void ImageBoundsFor(CLayer* layer, const CFileImageInfo& info, Rect* bounds);
+    // Asks whether a file that holds more images than a document can take opens with only its first most; fails
+    // silently, the question told, when the answer is no (a run without a user answers no).
+    void AgreeToOpenFirstImages(long held, long most);
     // The drawing pass that ImagesRead opens and closes on a layer read now (which loads a deferred image).
     static void PassOverLoadedLayer(CLayer* layer);
 

@@ -579,14 +579,14 @@ long CLiffImageDataFile::CountImagesToWrite(CLayerManager* manager)
         if (layer->GetLayerType() != kVideoLayer)
             ++images;
         if (layer->GetLayerID() > kLiffMostImages)
-            FailLiff(kErrLiffNothingToSave, "a layer's number is too large for a LIFF file");
+            FailLiff(kErrLiffNothingToSave, "a layer's number is too large for a LIFF file", kLiffReasonLayerNumber);
     }
     if (images == 0) {
         ReportError(kFileErrNoLayerWritten);
-        FailLiff(kErrLiffNothingToSave, "the document has no image to save");
+        FailLiff(kErrLiffNothingToSave, "the document has no image to save", kLiffReasonNoImage);
     }
     if (images > kLiffMostImages || manager->GetNextLayerID() > kLiffMostImages)
-        FailLiff(kErrLiffNothingToSave, "the document has more images than a LIFF file can hold");
+        FailLiff(kErrLiffNothingToSave, "the document has more images than a LIFF file can hold", kLiffReasonTooManyImages);
     return images;
 }
 

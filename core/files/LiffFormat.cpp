@@ -7,6 +7,7 @@
 
 namespace {
 constexpr short kLiffLogLevel = 256;
+constexpr short kLiffReasonTexts = 162;
 }
 
 void LogLiff(const char* what)
@@ -19,4 +20,10 @@ void FailLiff(OSErr error, const char* what)
 {
     LogLiff(what);
     Failure(error, 0);
+}
+
+void FailLiff(OSErr error, const char* what, short reason)
+{
+    LogLiff(what);
+    Failure(error, SpecifyMsg(kLiffReasonTexts, reason));
 }

@@ -46,6 +46,11 @@ enum : OSErr {
 
 // Logs what is wrong with a file (to the session log, when there is one) and fails with the error.
 [[noreturn]] void FailLiff(OSErr error, const char* what);
+// The same with the text the error alert shows: entry reason of the LIFF failure texts.
+[[noreturn]] void FailLiff(OSErr error, const char* what, short reason);
+
+// Entries of the LIFF failure texts, 'STR#' 162.
+enum : short { kLiffReasonLayerNumber = 1, kLiffReasonNoImage = 2, kLiffReasonTooManyImages = 3 };
 
 // Adds a line about a LIFF file to the session log, when there is one.
 void LogLiff(const char* what);

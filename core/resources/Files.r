@@ -108,6 +108,29 @@ resource 'Estr' (1007, purgeable) { pstring "The file could not be opened for re
 resource 'Estr' (1008, purgeable) { pstring "No file format known to this program opens the file." };
 resource 'Estr' (1009, purgeable) { pstring "The document could not be saved: there is no file format to write or nothing to save." };
 
+// Why a document could not be saved as a LIFF document, told in the error alert.
+resource 'STR#' (162, "LIFF failures", purgeable) {
+    "The document could not be saved as a LIFF document: a layer's number is above 32767, the highest a LIFF file can hold."; // 1
+    "The document could not be saved as a LIFF document: it has no image to save."; // 2
+    "The document could not be saved as a LIFF document: it has more layers, or numbers them higher, than the 32767 a LIFF file can hold."; // 3
+};
+
+// A file holding more images than a document takes: ^0 its name, ^1 how many it holds, ^2 how many a document takes.
+resource 'ALRT' (8203, purgeable) {
+    {0, 0, 120, 428}, 8203,
+    { OK, visible, silent; OK, visible, silent; OK, visible, silent; OK, visible, silent },
+    alertPositionMainScreen
+};
+
+resource 'DITL' (8203, purgeable) {
+    {
+        {88, 346, 108, 416}, button { enabled, "Open" };
+        {88, 264, 108, 334}, button { enabled, "Cancel" };
+        {12, 68, 80, 416}, staticText { disabled, "The file \"^0\" holds ^1 images, more than the ^2 a document can "
+            "take. Open only its first ^2 images?" };
+    }
+};
+
 // After reading a LIFF document: parts of the file that no installed plug-in reads are kept as they are.
 resource 'ALRT' (8202, purgeable) {
     {0, 0, 110, 428}, 8202,

@@ -114,7 +114,31 @@ bool CTiffImageDataFile::IndexFile()
         ++imageCount;
         offset = next;
     }
+    if (offset != 0 && !seen.count(offset) && !firstImagesAgreed) {
+        AgreeToOpenFirstImages(imageCount + CountDirectories(offset, &seen), imageCount);
+        firstImagesAgreed = true;
+    }
     return true;
+}
+
+long CTiffImageDataFile::CountDirectories(UInt32 offset, std::unordered_set<UInt32>* seen)
+{
+    long count = 0;
+    while (offset != 0 && seen->insert(offset).second) {
+        ++count;
+        UInt8 countBytes[2];
+        ReadAt(offset, countBytes, 2);
+        UInt16 entries;
+        std::memcpy(&entries, countBytes, 2);
+        entries = swapped ? toolbox::SwapBytes16(entries) : entries;
+        UInt8 nextBytes[4];
+        ReadAt(offset + 2ull + (unsigned long long)entries * kEntryBytes, nextBytes, 4);
+        UInt32 next;
+        std::memcpy(&next, nextBytes, 4);
+        next = swapped ? toolbox::SwapBytes32(next) : next;
+        offset = next < fileLength ? next : 0;
+    }
+    return count;
 }
 
 UInt32 CTiffImageDataFile::LoadTags(int index)

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CDeepGrayGWorld;
@@ -102,6 +103,8 @@ public:
     // The next-IFD offset of directory index, its tags loaded.
     UInt32 LoadTags(int index);
     bool CheckTags();
+    // Indexes the directories; a chain of more than kMostTiffImages opens with its first ones only when the
+    // user agrees.
     bool IndexFile();
 
     // For the tags: fails 1014 unless size bytes from offset lie in the file.
@@ -153,6 +156,8 @@ private:
     // Fails 1014 unless every strip the reader of image index takes lies in the file, so that a damaged image is
     // refused when the file is opened rather than when its pixels are first needed.
     void CheckStrips(int index);
+    // The directories of the chain from offset on that seen does not hold yet, each added to it.
+    long CountDirectories(UInt32 offset, std::unordered_set<UInt32>* seen);
     // The resolution tags of the document being written.
     TiffResolution DocumentResolution() const;
     // Adds bytes to what goes to the file; FlushChunk writes them out.
@@ -173,6 +178,8 @@ private:
     UInt32 firstIFD = 0;
     UInt32 nextIFD = 0;
     unsigned long long fileLength = 0;
+    // The user agreed to open the first kMostTiffImages of a longer chain: indexing again does not ask again.
+    bool firstImagesAgreed = false;
 
     // Writing.
     int imagesToWrite = 0;

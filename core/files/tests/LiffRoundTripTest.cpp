@@ -1,5 +1,7 @@
 #include "LiffDocumentTestSupport.h"
+#include "foundation/AlertFunctions.h"
 #include "foundation/CHandleStream.h"
+#include "support/CoreResources.h"
 #include "toolbox/base/BigEndian.h"
 
 #include <gtest/gtest.h>
@@ -277,11 +279,14 @@ TEST_F(LiffRoundTripTest, SavesWithNothingToWriteFailBeforeWriting)
         int layers;
         short type;
         long layerNumber;
+        const char* reason;
     } cases[] = {
-        { "no layer", 0, kImageLayer, 0 },
-        { "only video layers", 2, kVideoLayer, 0 },
-        { "a layer number past 32767", 1, kImageLayer, 40000 },
+        { "no layer", 0, kImageLayer, 0, "it has no image to save" },
+        { "only video layers", 2, kVideoLayer, 0, "it has no image to save" },
+        { "a layer number past 32767", 1, kImageLayer, 40000, "a layer's number is above 32767" },
     };
+    CoreResources texts("Files");
+    ASSERT_TRUE(texts.IsOpen());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Document document;
@@ -294,6 +299,10 @@ TEST_F(LiffRoundTripTest, SavesWithNothingToWriteFailBeforeWriting)
         MFileSpec spec = SpecOf(folder, std::string(c.what) + ".liff");
         EXPECT_EQ(ErrorOf([&] { Save(document, spec); }), kErrLiffNothingToSave);
         EXPECT_EQ(ReadBytes(folder + "/" + c.what + ".liff").size(), 0u);
+        Str255 text;
+        GetErrorMsgText(short(gLastError), gLastMessage, text);
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(text + 1), text[0]).find(c.reason), std::string::npos)
+            << "the alert tells why";
     }
 }
 
