@@ -1,14 +1,15 @@
 // Speed of the median filter, 8-bit grey and 16-bit deep grey, filtered in place as the dialog and the tasks do:
-// a 3 x 3 window at a camera's size (1392 by 1040) and on 4096 by 4096 images, and windows of 5, 7 and 21 pixels
-// square on 4096 by 4096. The references run on the same pixels: OpenCV's medianBlur (one thread; 8-bit at every
-// size, 16-bit only up to 5 x 5, which is all it takes) and scipy.ndimage.median_filter. The goal: within 1.2
-// times OpenCV's time for 3 x 3 ("ratio_cv" at most 1.2), within 1.5 for the others, and ahead of scipy
-// ("ratio_scipy" below 1) at every size. Each pass starts from the same noise (put back untimed), and the pixels
-// whose window lies inside the image are compared with each reference's. Ours is timed in rounds of several
-// passes after an untimed first one (which also maps the memory the filter keeps rows in), each round followed
-// by a run of OpenCV's, which times the median of its own passes; the ratio is the median of the rounds'. The
-// 8-bit filter runs on one thread; the deep one ranks and writes back its rows and makes its display again on as
-// many threads as it is worth, as it does in the program.
+// windows of 3 and 5 pixels square at a camera's size (1392 by 1040), and of 3, 5, 7 and 21 on 4096 by 4096 images.
+// The references run on the same pixels: OpenCV's medianBlur (8-bit at every size, 16-bit only up to 5 x 5, which
+// is all it takes) and scipy.ndimage.median_filter. Each size runs twice, both sides on one thread and both on
+// every processor (ours through the pool, OpenCV through its own threads), and the row's name says how many each
+// side had. The goal: within 1.2 times OpenCV's time for 3 x 3 and 5 x 5 ("ratio_cv" at most 1.2), within 1.5 for
+// the others, and ahead of scipy ("ratio_scipy" below 1, on one thread, all scipy has) at every size. Each pass
+// starts from the same noise (put back untimed), and the pixels whose window lies inside the image are compared
+// with each reference's. Ours is timed in rounds of several passes after an untimed first one (which also maps
+// the memory the filter keeps rows in), each round followed by a run of OpenCV's, which times the median of its
+// own passes; the ratio is the median of the rounds'. A deep pass also makes its display again, as it does in the
+// program.
 
 #include "CMedianFilter.h"
 #include "NumpyReference.h"
@@ -16,7 +17,9 @@
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
+#include "foundation/ScopeGuard.h"
 #include "imageops/ImagePixels.h"
+#include "toolbox/base/ParallelFor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,10 +107,19 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-template <typename Value> void BM_Median(benchmark::State& state)
+struct Row {
+    long size;
+    long width;
+    long height;
+    int threads;
+};
+
+template <typename Value> void BM_Median(benchmark::State& state, Row row)
 {
-    const long size = long(state.range(0));
-    Noise<Value> noise { static_cast<unsigned>(size), long(state.range(1)), long(state.range(2)) };
+    const long size = row.size;
+    toolbox::SetParallelWorkers(row.threads);
+    const ScopeGuard everyProcessor([] { toolbox::SetParallelWorkers(0); });
+    Noise<Value> noise { static_cast<unsigned>(size), row.width, row.height };
     CMedianFilter filter { static_cast<short>(size), static_cast<short>(size) };
     // An untimed first pass, as the references make one: it maps the memory the filter keeps rows in.
     filter.ApplyFilter(noise.image.get(), nullptr, nullptr);
@@ -129,7 +141,7 @@ template <typename Value> void BM_Median(benchmark::State& state)
         ours = noise.InnerFigures(size);
         if (!withOpenCV)
             continue;
-        const double cv = CheckedReference(state, name + "_cv", noise, ours);
+        const double cv = CheckedReference(state, name + "_cv_t" + std::to_string(row.threads), noise, ours);
         if (state.error_occurred())
             return;
         if (cv > 0) {
@@ -143,6 +155,8 @@ template <typename Value> void BM_Median(benchmark::State& state)
         state.counters["ratio_cv"] = Median(ratios);
         state.counters["opencv_ms"] = Median(cvRounds) * 1000;
     }
+    if (row.threads != 1)
+        return;
     const double scipy = CheckedReference(state, name + "_sp", noise, ours);
     if (state.error_occurred())
         return;
@@ -154,15 +168,32 @@ template <typename Value> void BM_Median(benchmark::State& state)
     state.counters["scipy_ms"] = scipy * 1000;
 }
 
-void Sizes(benchmark::internal::Benchmark* bench)
+template <typename Value> void Register(const char* type)
 {
-    bench->Args({ 3, 1392, 1040 });
-    for (long size : { 3, 5, 7, 21 })
-        bench->Args({ size, 4096, 4096 });
-    bench->ArgNames({ "window", "width", "height" })->Unit(benchmark::kMillisecond)->Iterations(3);
+    const int everyProcessor = toolbox::ParallelWorkers();
+    std::vector<Row> rows;
+    for (int threads : { 1, everyProcessor }) {
+        for (long size : { 3, 5 })
+            rows.push_back({ size, 1392, 1040, threads });
+        for (long size : { 3, 5, 7, 21 })
+            rows.push_back({ size, 4096, 4096, threads });
+        if (everyProcessor == 1)
+            break;
+    }
+    for (const Row& row : rows) {
+        const std::string name = std::string("BM_Median<") + type + ">/window:" + std::to_string(row.size) + "/"
+            + std::to_string(row.width) + "x" + std::to_string(row.height) + "/ours_threads:"
+            + std::to_string(row.threads) + "/opencv_threads:" + std::to_string(row.threads);
+        benchmark::RegisterBenchmark(name.c_str(), [row](benchmark::State& state) { BM_Median<Value>(state, row); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
 }
 
-BENCHMARK_TEMPLATE(BM_Median, UInt8)->Apply(Sizes);
-BENCHMARK_TEMPLATE(BM_Median, UInt16)->Apply(Sizes);
+const bool kRegistered = [] {
+    Register<UInt8>("UInt8");
+    Register<UInt16>("UInt16");
+    return true;
+}();
 
 } // namespace

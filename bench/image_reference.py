@@ -237,10 +237,10 @@ def _kernel(size):
     return np.full((size, size), 1.0 / (size * size), dtype=np.float32)
 
 
-def _cv():
+def _cv(threads=1):
     import cv2
 
-    cv2.setNumThreads(1)
+    cv2.setNumThreads(threads)
     return cv2
 
 
@@ -280,25 +280,27 @@ def _inner_figures(image, size):
 
 # "box<size>" and "tent<size>": a box through cv2.blur and scipy's uniform filter, the product of two
 # normalised tent rows through filter2D and scipy's correlate1d along both axes. "median<size>": a square
-# median through cv2.medianBlur and scipy's median_filter.
+# median through cv2.medianBlur and scipy's median_filter. OpenCV runs on one thread, or on the count that
+# follows "_t" ("median3_cv_t8").
 def _sized(name):
-    match = re.fullmatch(r"(box|tent|median)(\d+)_(cv|sp)", name)
+    match = re.fullmatch(r"(box|tent|median)(\d+)_(cv|sp)(?:_t(\d+))?", name)
     if not match:
         return None
     shape, size, library = match.group(1), int(match.group(2)), match.group(3)
+    threads = int(match.group(4) or 1)
 
     def make(images):
         image = images[0]
         if shape == "median":
             if library == "cv":
-                cv2 = _cv()
+                cv2 = _cv(threads)
                 run = lambda: cv2.medianBlur(image, size)
             else:
                 run = lambda: scipy.ndimage.median_filter(image, size)
             run.check = lambda: _inner_figures(run(), size)
             return run
         if library == "cv":
-            cv2 = _cv()
+            cv2 = _cv(threads)
             if shape == "box":
                 return lambda: cv2.blur(image, (size, size), borderType=cv2.BORDER_CONSTANT)
             row = _tent(size)

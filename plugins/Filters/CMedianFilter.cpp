@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <new>
@@ -88,42 +89,6 @@ bool RunPass(const std::vector<MedianPlane<T>>& planes, const MedianWindow& wind
     return true;
 }
 
-// A pass in place over one plane: before a row is written over, its values are kept, for the rows below whose
-// windows reach it and to put back when the pass is aborted.
-template <typename T> class KeptRows {
-public:
-    KeptRows(MedianPlane<T>& plane, T* values, long top, long bottom)
-        : plane(plane)
-        , values(values)
-    {
-        try {
-            storage = toolbox::LargeBuffer(size_t((bottom - top) * plane.width) * sizeof(T));
-        } catch (const std::bad_alloc&) {
-            Failure(memFullErr, 0);
-        }
-        plane.kept = Kept();
-        plane.keptStride = plane.width;
-        plane.keptTop = plane.keptBottom = top;
-    }
-    void Keep(long y)
-    {
-        std::copy_n(plane.base + y * plane.stride, plane.width, Kept() + (y - plane.keptTop) * plane.width);
-        plane.keptBottom = y + 1;
-    }
-    void PutBack()
-    {
-        for (long y = plane.keptTop; y < plane.keptBottom; ++y)
-            std::copy_n(plane.Row(y), plane.width, values + y * plane.stride);
-    }
-
-private:
-    T* Kept() const { return reinterpret_cast<T*>(storage.get()); }
-
-    MedianPlane<T>& plane;
-    T* values;
-    toolbox::LargeBuffer storage;
-};
-
 template <typename T> void StoreRow(T* out, const T* medians, const UInt8* mask, long left, long right)
 {
     if (!mask) {
@@ -136,28 +101,22 @@ template <typename T> void StoreRow(T* out, const T* medians, const UInt8* mask,
 }
 
 // Filters one plane of grey values into the target's rows (targetStride values apart, the first of them row
-// targetTop), which may be the plane's own. Answers false when the pass was aborted; a pass in place then leaves
-// the values as they were.
+// targetTop), which are not the plane's own. Answers false when the pass was aborted.
 template <typename T>
 bool FilterGrey(const MedianPlane<T>& plane, T* target, long targetStride, long targetTop, const MedianWindow& window,
     const PassArea& area, const std::function<bool(long, long)>& beforeRow)
 {
     if (area.Empty())
         return true;
-    std::vector<MedianPlane<T>> planes { plane };
-    std::optional<KeptRows<T>> kept;
-    if (target == plane.base)
-        kept.emplace(planes[0], target, area.top, area.bottom);
+    const std::vector<MedianPlane<T>> planes { plane };
     std::vector<T> medians;
     try {
         medians.resize(size_t(plane.width));
     } catch (const std::bad_alloc&) {
         Failure(memFullErr, 0);
     }
-    const bool done = RunPass<T>(planes, window, area, beforeRow,
+    return RunPass<T>(planes, window, area, beforeRow,
         [&](long y, const std::vector<std::unique_ptr<MedianRows<T>>>& rows, const UInt8* mask) {
-            if (kept)
-                kept->Keep(y);
             T* out = target + (y - targetTop) * targetStride;
             if (!mask) {
                 rows[0]->Row(y, out);
@@ -166,45 +125,49 @@ bool FilterGrey(const MedianPlane<T>& plane, T* target, long targetStride, long 
             rows[0]->Row(y, medians.data());
             StoreRow(out, medians.data(), mask, area.left, area.right);
         });
-    if (!done && kept)
-        kept->PutBack();
-    return done;
 }
 
-// The fewest values worth a band of rows of their own in a pass in place over a deep image.
-constexpr long kBandValues = 1L << 16;
+// The work worth another thread in a pass in place, in values times the window's values: a 3 x 3 pass, which
+// moves its values more than it ranks them, takes one for about four million values, more than a thread woken on a
+// busy machine may take to start; a larger window takes longer a value and so takes more threads, at most one for
+// every kLeastThreadValues.
+constexpr long kThreadWork = 9L << 22;
+constexpr long kLeastThreadValues = 1L << 14;
+// The bands of rows a pass on several threads is cut into, for each thread: each thread takes a band at a time,
+// ranking or writing back, so that a thread that starts late, or is stopped by the machine, holds up the others
+// little.
+constexpr long kBandsPerThread = 4;
+// How long a thread that has no more rows to rank looks for the others' end before it sleeps.
+constexpr std::chrono::milliseconds kLookForRanked { 2 };
+// How often the calling thread, waiting for the others' last rows, hears the progress and Stop.
+constexpr std::chrono::microseconds kHearEvery { 100 };
 
-// A pass in place over a deep image, in bands of rows on as many threads as it is worth. Each band's medians
-// go to rows of their own; once every band is done, and only if the pass was not told to end, each band is
-// written back and shown again by the thread that takes it. So a pass told to end leaves values and display as
-// they were, without a copy of every row. beforeRow runs on the calling thread alone, before each row it
-// takes and while it waits for the others, which only hear that the pass is to end. Answers false when it was.
-bool FilterDeepInPlace(CDeepGrayGWorld& image, const MedianPlane<UInt16>& plane, const MedianWindow& window,
-    const PassArea& area, const std::function<bool(long, long)>& beforeRow)
+// A pass in place, on as many threads as it is worth, each taking a band of rows at a time. The medians go to rows of
+// their own; once every row is ranked, and only if the pass was not told to end, writeBack(top, bottom, medians)
+// puts rows back (medians holding row top's, the plane's width apart) on the thread that takes them. So a pass
+// told to end leaves the image as it was, without a copy of every row. beforeRow runs on the calling thread alone,
+// before each row it takes and while it waits for the others, which only hear that the pass is to end. Answers
+// false when it was.
+template <typename T, typename WriteBack>
+bool FilterInPlaceInBands(const MedianPlane<T>& plane, const MedianWindow& window, const PassArea& area,
+    const std::function<bool(long, long)>& beforeRow, const WriteBack& writeBack)
 {
     if (area.Empty())
         return true;
-    const long rows = area.bottom - area.top, width = plane.width;
+    const long rows = area.bottom - area.top, width = plane.width, values = rows * (area.right - area.left);
     toolbox::LargeBuffer storage;
     try {
-        storage = toolbox::LargeBuffer(size_t(rows * width) * sizeof(UInt16));
+        storage = toolbox::LargeBuffer(size_t(rows * width) * sizeof(T));
     } catch (const std::bad_alloc&) {
         Failure(memFullErr, 0);
     }
-    const auto results = reinterpret_cast<UInt16*>(storage.get());
-    // At most two bands a thread, so that each band and each write-back is a piece of the loop of its own.
-    const long wanted = std::clamp(
-        rows * (area.right - area.left) / kBandValues, 1L, std::min(rows, 2L * toolbox::ParallelWorkers()));
-    const long bandRows = (rows + wanted - 1) / wanted;
+    const auto results = reinterpret_cast<T*>(storage.get());
+    const long threadValues = std::max(kLeastThreadValues, kThreadWork / std::max(1L, window.height * window.width));
+    const long threads = std::clamp(values / threadValues, 1L, long(toolbox::ParallelWorkers()));
+    const long bandRows = (rows + kBandsPerThread * threads - 1) / (kBandsPerThread * threads);
     const long bands = (rows + bandRows - 1) / bandRows;
-    const Rect shown { short(area.origin.v + area.top), short(area.origin.h + area.left),
-        short(area.origin.v + area.bottom), short(area.origin.h + area.right) };
-    const CDeepGrayGWorld::RowWriter writer(image, shown);
-    const CDeepGrayGWorld::RowChange store = [&](long row, UInt16* values, long) {
-        StoreRow(values, results + (row - area.top) * width, area.Row(row), area.left, area.right);
-    };
-    std::atomic<long> computed { 0 }, rowsDone { 0 };
-    // Decided once for all bands: ended before the write-backs, or written back whole.
+    std::atomic<long> nextRanked { 0 }, ranked { 0 }, nextWritten { 0 }, rowsDone { 0 };
+    // Decided once for all threads: ended before the write-backs, or written back whole.
     enum : int { kOpen, kEnded, kWritten };
     std::atomic<int> decision { kOpen };
     const auto decide = [&](int outcome) {
@@ -213,58 +176,85 @@ bool FilterDeepInPlace(CDeepGrayGWorld& image, const MedianPlane<UInt16>& plane,
         return decision == outcome;
     };
     const std::thread::id caller = std::this_thread::get_id();
-    const auto computeBand = [&](long top, long bottom) {
-        // Counted however it ends, so that the write-backs waiting for it go on.
-        const ScopeGuard counted([&] {
-            computed.fetch_add(1);
-            computed.notify_all();
-        });
-        try {
-            MedianRows<UInt16> medians(plane, window, area.left, area.right);
-            for (long y = top; y < bottom && decision != kEnded; ++y) {
-                if (std::this_thread::get_id() == caller && !beforeRow(rowsDone, rows)) {
-                    decide(kEnded);
-                    return;
+    const auto rank = [&] {
+        std::optional<MedianRows<T>> medians;
+        for (long band = nextRanked++; band < bands && decision != kEnded; band = nextRanked++) {
+            // Counted however it ends, so that the write-backs waiting for it go on.
+            const ScopeGuard counted([&] {
+                ranked.fetch_add(1);
+                ranked.notify_all();
+            });
+            try {
+                if (!medians)
+                    medians.emplace(plane, window, area.left, area.right);
+                const long top = area.top + band * bandRows, bottom = std::min(area.bottom, top + bandRows);
+                for (long y = top; y < bottom && decision != kEnded; ++y) {
+                    if (std::this_thread::get_id() == caller && !beforeRow(rowsDone, rows)) {
+                        decide(kEnded);
+                        return;
+                    }
+                    medians->Row(y, results + (y - area.top) * width);
+                    ++rowsDone;
                 }
-                medians.Row(y, results + (y - area.top) * width);
-                ++rowsDone;
-            }
-        } catch (...) {
-            decide(kEnded);
-            throw;
-        }
-    };
-    const auto writeBand = [&](long top, long bottom) {
-        // Every band was handed out before any write-back: those still under way are running, never waiting.
-        // The calling thread goes on hearing the progress, Stop and the other cooperative threads meanwhile.
-        for (long done = computed; done < bands; done = computed) {
-            if (std::this_thread::get_id() != caller) {
-                computed.wait(done);
-                continue;
-            }
-            if (!beforeRow(rowsDone, rows))
+            } catch (...) {
                 decide(kEnded);
-            std::this_thread::yield();
-        }
-        if (decide(kWritten))
-            writer.Rows(top, bottom, &store);
-    };
-    const auto items = [&](long begin, long end) {
-        for (long item = begin; item < end; ++item) {
-            const long band = item % bands, top = area.top + band * bandRows;
-            const long bottom = std::min(area.bottom, top + bandRows);
-            if (item < bands)
-                computeBand(top, bottom);
-            else
-                writeBand(top, bottom);
+                throw;
+            }
         }
     };
-    // A band alone is not worth another thread: the calling thread ranks it, then writes it back.
-    if (bands == 1)
-        items(0, 2);
+    const auto awaitRanked = [&] {
+        // The calling thread goes on hearing the progress, Stop and the other cooperative threads meanwhile, and
+        // keeps its processor: given up on a busy machine, it may take milliseconds to have one again. The others
+        // look for the last rows' end a while before they sleep.
+        const auto lookUntil = std::chrono::steady_clock::now() + kLookForRanked;
+        auto heard = std::chrono::steady_clock::now();
+        for (long done = ranked; done < bands && decision != kEnded; done = ranked) {
+            const auto now = std::chrono::steady_clock::now();
+            if (std::this_thread::get_id() == caller) {
+                if (now - heard >= kHearEvery) {
+                    heard = now;
+                    if (!beforeRow(rowsDone, rows))
+                        decide(kEnded);
+                }
+            } else if (now >= lookUntil) {
+                ranked.wait(done);
+            }
+        }
+    };
+    const auto write = [&] {
+        if (!decide(kWritten))
+            return;
+        for (long band = nextWritten++; band < bands; band = nextWritten++) {
+            const long top = area.top + band * bandRows, bottom = std::min(area.bottom, top + bandRows);
+            writeBack(top, bottom, static_cast<const T*>(results + (top - area.top) * width));
+        }
+    };
+    const auto work = [&](long, long) {
+        rank();
+        awaitRanked();
+        write();
+    };
+    if (threads == 1)
+        work(0, 1);
     else
-        toolbox::ParallelFor(2 * bands, 1, items);
+        toolbox::ParallelFor(threads, 1, work);
     return decision != kEnded;
+}
+
+// A pass in place over a deep image: each band written back is shown again by the thread that writes it.
+bool FilterDeepInPlace(CDeepGrayGWorld& image, const MedianPlane<UInt16>& plane, const MedianWindow& window,
+    const PassArea& area, const std::function<bool(long, long)>& beforeRow)
+{
+    const Rect shown { short(area.origin.v + area.top), short(area.origin.h + area.left),
+        short(area.origin.v + area.bottom), short(area.origin.h + area.right) };
+    const CDeepGrayGWorld::RowWriter writer(image, shown);
+    return FilterInPlaceInBands<UInt16>(
+        plane, window, area, beforeRow, [&](long top, long bottom, const UInt16* medians) {
+            const CDeepGrayGWorld::RowChange store = [&](long row, UInt16* values, long) {
+                StoreRow(values, medians + (row - top) * plane.width, area.Row(row), area.left, area.right);
+            };
+            writer.Rows(top, bottom, &store);
+        });
 }
 
 Rect BoundsOf(const CGWorld& image)
@@ -382,9 +372,17 @@ void CMedianFilter::ApplyFilterTo8(CGWorld* source, CGWorld* destination, CRegio
     CGWLocker destinationLock(destination, false);
     const MedianPlane<UInt8> plane { RowOf<UInt8>(*source, 0), source->GetRowBytes(), long(bounds.right - bounds.left),
         long(bounds.bottom - bounds.top) };
-    FilterGrey<UInt8>(plane, RowOf<UInt8>(*destination, 0), destination->GetRowBytes(), 0,
-        MedianWindow { windowHeight, windowWidth }, area,
-        [this](long rows, long total) { return BeforeRow(rows, total); });
+    const MedianWindow window { windowHeight, windowWidth };
+    const auto beforeRow = [this](long rows, long total) { return BeforeRow(rows, total); };
+    if (destination != source) {
+        FilterGrey<UInt8>(plane, RowOf<UInt8>(*destination, 0), destination->GetRowBytes(), 0, window, area, beforeRow);
+        return;
+    }
+    UInt8* values = RowOf<UInt8>(*source, 0);
+    FilterInPlaceInBands<UInt8>(plane, window, area, beforeRow, [&](long top, long bottom, const UInt8* medians) {
+        for (long y = top; y < bottom; ++y)
+            StoreRow(values + y * plane.stride, medians + (y - top) * plane.width, area.Row(y), area.left, area.right);
+    });
 }
 
 void CMedianFilter::ApplyFilterToDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* destination, CRegion* region)

@@ -8,11 +8,13 @@
 #include "foundation/CRegion.h"
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "imageops/ImagePixels.h"
 #include "support/FailureOf.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <gtest/gtest.h>
@@ -306,28 +308,37 @@ TEST(MedianFilter, InsideAnIrregularRegionWithEachKindOfWindow)
 }
 
 // Large enough for several bands of rows on several threads: in place, inside an irregular region or not, the
-// values and the display come out as from a pass into another image.
-TEST(MedianFilter, DeepImagesInPlaceInBandsMatchAPassIntoAnotherImage)
+// values (and a deep image's display) come out as from a pass into another image, on every processor and on one.
+TEST(MedianFilter, GreyImagesInPlaceInBandsMatchAPassIntoAnotherImage)
 {
     const Rect bounds = Bounds(700, 410);
-    const auto values = Noise<UInt16>(700 * 410, 13, 0x0FFF);
     CRegion irregular = CRegion(Rect { 20, 30, 300, 400 }) + CRegion(Rect { 250, 350, 405, 690 });
-    for (const MedianWindow& window : { MedianWindow { 3, 3 }, MedianWindow { 9, 9 } })
-        for (CRegion* region : { static_cast<CRegion*>(nullptr), &irregular }) {
-            SCOPED_TRACE(Arguments(window) + (region ? " in the region" : ""));
-            CDeepGrayGWorld source(&bounds, 12, nullptr, 0), into(&bounds, 12, nullptr, 0);
-            SetValues(source, values);
-            SetValues(into, values);
-            CMedianFilter filter(short(window.height), short(window.width));
-            filter.ApplyFilter(&source, &into, region);
-            CDeepGrayGWorld inPlace(&bounds, 12, nullptr, 0);
-            SetValues(inPlace, values);
-            filter.ApplyFilter(&inPlace, nullptr, region);
-            EXPECT_FALSE(filter.WasAborted());
-            EXPECT_EQ(filter.GetProgress().GetTotalProgress(), 100);
-            EXPECT_EQ(ValuesOf<UInt16>(inPlace), ValuesOf<UInt16>(into));
-            EXPECT_EQ(DisplayOf(inPlace), DisplayOf(into));
-        }
+    const auto check = [&]<typename T>(T, auto make) {
+        const auto values = Noise<T>(700 * 410, 13, sizeof(T) == 1 ? 0xFF : 0x0FFF);
+        for (const MedianWindow& window : { MedianWindow { 3, 3 }, MedianWindow { 5, 5 }, MedianWindow { 9, 9 } })
+            for (CRegion* region : { static_cast<CRegion*>(nullptr), &irregular })
+                for (int threads : { 0, 1 }) {
+                    SCOPED_TRACE(Arguments(window) + (region ? " in the region" : "") + " on "
+                        + (threads ? "one thread" : "every processor") + (sizeof(T) == 1 ? ", 8-bit" : ", deep"));
+                    toolbox::SetParallelWorkers(threads);
+                    const ScopeGuard everyProcessor([] { toolbox::SetParallelWorkers(0); });
+                    auto source = make(), into = make(), inPlace = make();
+                    SetValues(*source, values);
+                    SetValues(*into, values);
+                    SetValues(*inPlace, values);
+                    CMedianFilter filter(short(window.height), short(window.width));
+                    filter.ApplyFilter(source.get(), into.get(), region);
+                    filter.ApplyFilter(inPlace.get(), nullptr, region);
+                    EXPECT_FALSE(filter.WasAborted());
+                    EXPECT_EQ(filter.GetProgress().GetTotalProgress(), 100);
+                    EXPECT_EQ(ValuesOf<T>(*inPlace), ValuesOf<T>(*into));
+                    if constexpr (sizeof(T) == 2) {
+                        EXPECT_EQ(DisplayOf(*inPlace), DisplayOf(*into));
+                    }
+                }
+    };
+    check(UInt8 {}, [&] { return std::make_unique<CGWorld>(&bounds, short(8 | 0x80), nullptr, 0); });
+    check(UInt16 {}, [&] { return std::make_unique<CDeepGrayGWorld>(&bounds, 12, nullptr, 0); });
 }
 
 TEST(MedianFilter, OtherDepthsGoThroughColourAndComeBack)
@@ -448,33 +459,52 @@ TEST_F(MedianThreadTest, StopLeavesTheSourceAndSendsNothing)
     EXPECT_EQ(FailureOf([&] { idle.SetParams(nullptr, nullptr, nullptr); }), kAssertionFailure);
 }
 
-TEST_F(MedianThreadTest, StopPutsBackTheDeepRowsAlreadyFilteredInPlace)
+TEST_F(MedianThreadTest, StopPutsBackTheGreyRowsAlreadyFilteredInPlace)
 {
     // One band of rows, and several bands on several threads, the others' rows ranked meanwhile (a window
-    // large enough that they are still at it when the stop comes).
+    // large enough that they are still at it when the stop comes); 8-bit and deep, whose display stays too.
     struct Case {
         Size size;
         short window;
+        bool deep;
     };
-    for (const auto& [size, side] : { Case { { 64, 300 }, 3 }, Case { { 1024, 1000 }, 21 } }) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    for (const auto& [size, side, deep] : { Case { { 64, 300 }, 3, true }, Case { { 1024, 1000 }, 21, true },
+             Case { { 64, 300 }, 7, false }, Case { { 4000, 3000 }, 21, false } }) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + (deep ? " deep" : " 8-bit"));
         const Rect bounds = Bounds(size.width, size.height);
-        const auto values = Noise<UInt16>(size_t(size.width * size.height), 4, 0xFFFF);
-        CDeepGrayGWorld image(&bounds, 16, nullptr, 0);
-        SetValues(image, values);
+        const auto values = Noise<UInt16>(size_t(size.width * size.height), 4, deep ? 0xFFFF : 0xFF);
+        const auto make = [&]() -> std::unique_ptr<CGWorld> {
+            if (deep)
+                return std::make_unique<CDeepGrayGWorld>(&bounds, 16, nullptr, 0);
+            return std::make_unique<CGWorld>(&bounds, short(8 | 0x80), nullptr, 0);
+        };
+        const auto set = [&](CGWorld& image) {
+            if (deep)
+                SetValues(image, values);
+            else
+                SetValues(image, std::vector<UInt8>(values.begin(), values.end()));
+        };
+        const auto same = [&](CGWorld& image) {
+            if (!deep)
+                return ValuesOf<UInt8>(image) == std::vector<UInt8>(values.begin(), values.end());
+            const auto unfiltered = make();
+            set(*unfiltered);
+            return ValuesOf<UInt16>(image) == values
+                && DisplayOf(static_cast<CDeepGrayGWorld&>(image))
+                == DisplayOf(static_cast<CDeepGrayGWorld&>(*unfiltered));
+        };
+        const auto image = make();
+        set(*image);
         CMedianFilter filter(side, side);
         CMedianFilterThread thread;
         thread.SetMedianFilter(&filter);
-        thread.SetParams(&image, nullptr, nullptr);
+        thread.SetParams(image.get(), nullptr, nullptr);
         thread.Start();
         for (int turns = 0; turns < 20; ++turns)
             CThread::Yield(0);
         EXPECT_TRUE(filter.IsRunning());
         EXPECT_EQ(thread.Stop(), noErr);
-        EXPECT_EQ(ValuesOf<UInt16>(image), values);
-        CDeepGrayGWorld unfiltered(&bounds, 16, nullptr, 0);
-        SetValues(unfiltered, values);
-        EXPECT_EQ(DisplayOf(image), DisplayOf(unfiltered));
+        EXPECT_TRUE(same(*image));
     }
 }
 
