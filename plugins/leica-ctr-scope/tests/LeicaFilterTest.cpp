@@ -7,12 +7,15 @@
 #include "LeicaLine.h"
 #include "LeicaStandFixture.h"
 #include "shared/devices/CFilterwheel.h"
+#include "support/FailureOf.h"
+#include "toolbox/base/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using leica_test::LeicaStandTest;
+using quorvex_test::FailureOf;
 using leica_test::Lines;
 
 namespace {
@@ -82,6 +85,31 @@ TEST_F(LeicaStandTest, ADM4000ClassStandKeepsItsShutterUnitTurretsAndDiaphragms)
     EXPECT_EQ(sent("78022 4"), 1);
     EXPECT_EQ(sent("78025 2"), 0) << "no dazzle protection on these stands";
     EXPECT_EQ(sent("78026"), 0) << "the CTR shutter went by its name";
+}
+
+// The fluorescence shutter never acknowledges being told the state it has: a state kept from long ago (the stand's
+// own button may have changed it) is read before the shutter is told anything, and only a real change is sent.
+TEST_F(LeicaStandTest, AShutterWhoseStateIsStaleReadsTheStandBeforeItIsTold)
+{
+    Start({ "--rate", "57600", "--model", "DMRXA2", "--units", "78,79,81,95" });
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_EQ(Send(kFilterMsgRegisterAll), 0);
+    CFilterwheel* shutter = Named(module->GetFilterDevices(), "Leica Fluorescence Shutter");
+    ASSERT_NE(shutter, nullptr);
+    shutter->SetShutterState(kShutterOpen, 0);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen);
+    // The stand's shutter was closed at the stand meanwhile; no poll has read it since.
+    toolbox::UseVirtualClock(true);
+    toolbox::AdvanceClock(5 * 1000000);
+    Cue("on 78026 reply 78026 0\\r");
+    EXPECT_EQ(FailureOf([&] { shutter->SetShutterState(kShutterClosed, 0); }), 0) << "no time-out";
+    toolbox::UseVirtualClock(false);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+    StopHost();
+    const Lines received = Received();
+    const auto read = std::find(received.rbegin(), received.rend(), "78026");
+    ASSERT_NE(read, received.rend());
+    EXPECT_EQ(std::find(received.rbegin(), read, "78025 0"), read) << "nothing told after the read";
 }
 
 TEST_F(LeicaStandTest, AnOlderStandKeepsItsCTRTurretsItsShutterAndItsFIM)
