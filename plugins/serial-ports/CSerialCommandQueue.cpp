@@ -275,14 +275,15 @@ void CSerialCommandQueue::Run(CSerialCommand* command)
     if (SerialCommandLogging())
         Quietly([&] { LogCommand(command); });
     itsCurrent = nullptr;
-    NoteAnswer(command->GetError(), itsPort->GetBytesHeard() != heardBefore, command->IsProbe());
+    NoteAnswer(command->GetError(), itsPort->GetBytesHeard() != heardBefore, command->TellsSilence());
 }
 
-// Only a probe (a driver's idle poll, whose whole question is whether the device answers) marks a device silent:
-// other commands may go unanswered by a device that is there, one that ignores that one question.
-void CSerialCommandQueue::NoteAnswer(SInt16 error, bool heard, bool probe)
+// Only a probe (a driver's idle poll, whose whole question is whether the device answers) or a command of a device
+// that answers every command marks a device silent: other commands may go unanswered by a device that is there, one
+// that ignores that one question.
+void CSerialCommandQueue::NoteAnswer(SInt16 error, bool heard, bool tellsSilence)
 {
-    const bool timedOut = error == kErrSerialTimeout && probe;
+    const bool timedOut = error == kErrSerialTimeout && tellsSilence;
     const bool silent = heard ? false : timedOut ? true : bool(itsSilent);
     if (silent && timedOut)
         itsSilentSince = TickCount();

@@ -77,7 +77,7 @@ private:
     // Closes the port once if this queue opened it.
     void LetGoOfPort();
     // A probe's time-out with nothing heard marks the device silent; anything heard ends that. Both are logged once.
-    void NoteAnswer(SInt16 error, bool heard, bool probe);
+    void NoteAnswer(SInt16 error, bool heard, bool tellsSilence);
     void LogState();
     void LogErrorState();
     void EndThread();

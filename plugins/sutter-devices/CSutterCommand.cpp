@@ -14,6 +14,8 @@ CSutterCommand::CSutterCommand(long prefixSetting)
     : itsPrefixSetting(prefixSetting)
 {
     SetTimeout(kDefaultTimeout);
+    // The controller answers every byte: one that gets nothing back tells that it is off.
+    SetTellsSilence(true);
 }
 
 void CSutterCommand::Execute(CSerialPort& port)

@@ -58,6 +58,10 @@ public:
     // A probe asks whether the device answers at all (an idle poll): its time-out marks the line silent, where waited
     // commands other than probes then fail at once, and it goes out to a silent line to hear the device again.
     void SetProbe(Boolean probe) { itsProbe = probe; }
+    // A command of a device that answers every command it is sent: its time-out with nothing heard marks the line
+    // silent as a probe's does, but it is not let through a silent line.
+    void SetTellsSilence(Boolean tells) { itsTellsSilence = tells; }
+    Boolean TellsSilence() const { return itsProbe || itsTellsSilence; }
     // Whether the command waits for the device to say something: one that only writes never costs a time-out.
     virtual bool AwaitsReply() const { return true; }
     Boolean IsProbe() const { return itsProbe; }
@@ -110,6 +114,7 @@ protected:
     SInt32 itsDelay = 0;
     Boolean itsLogErrors = true;
     Boolean itsProbe = false;
+    Boolean itsTellsSilence = false;
 
 private:
     // One waiting Abort, told by the destructor that the command is gone.

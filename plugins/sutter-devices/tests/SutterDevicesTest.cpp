@@ -8,6 +8,7 @@
 #include "shared/serial/SerialErrors.h"
 #include "support/BroadcastWatcher.h"
 #include "support/FailureOf.h"
+#include "toolbox/base/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -228,24 +229,28 @@ TEST_F(SutterTest, ASilentControllerDoesNotHoldUpTheFilterManagersInvitation)
     StopHost();
 }
 
-// A controller that went quiet costs each move at most one reply time-out (a wheel move's 600 ticks), and the first
-// move after it answers again goes through.
-TEST_F(SutterTest, AQuietControllerCostsEachMoveOneTimeOutAtMost)
+// A controller that went quiet costs the first move one reply time-out (a wheel move's 600 ticks); moves in the
+// seconds after it fail at once, and the first one after them finds the controller again.
+TEST_F(SutterTest, AQuietControllerCostsOneTimeOutAndIsFoundAgainLater)
 {
     Start();
     RegisterAll();
     CSutterFilterwheel* a = module->GetWheel(0);
     Cue("mute");
-    double longest = 0;
-    for (short position : { 4, 5 }) {
-        longest = std::max(longest,
-            Seconds([&] { EXPECT_EQ(FailureOf([&] { a->SetFilterPosition(position, 1); }), kErrSerialTimeout); }));
-    }
-    RecordProperty("longest move to a quiet controller, seconds", std::to_string(longest));
-    EXPECT_LT(longest, double(CSutterFilterwheel::kMoveTimeout) / 60 + 0.5);
+    const double first = Seconds([&] { EXPECT_EQ(FailureOf([&] { a->SetFilterPosition(4, 1); }), kErrSerialTimeout); });
+    EXPECT_LT(first, double(CSutterFilterwheel::kMoveTimeout) / 60 + 0.5);
+    EXPECT_TRUE(a->GetQueue()->IsSilent());
+    const double next = Seconds([&] { EXPECT_EQ(FailureOf([&] { a->SetFilterPosition(5, 1); }), kErrSerialTimeout); });
+    RecordProperty("first move to a quiet controller, seconds", std::to_string(first));
+    RecordProperty("next move to a quiet controller, seconds", std::to_string(next));
+    EXPECT_LT(next, 0.1);
     EXPECT_EQ(a->GetFilterPosition(), 1);
     Cue("unmute");
+    toolbox::UseVirtualClock(true);
+    toolbox::AdvanceClock(6000000);
     EXPECT_EQ(FailureOf([&] { a->SetFilterPosition(5, 1); }), 0);
+    toolbox::UseVirtualClock(false);
     EXPECT_EQ(a->GetFilterPosition(), 5);
+    EXPECT_FALSE(a->GetQueue()->IsSilent());
     StopHost();
 }
