@@ -9,6 +9,8 @@
 CNikonCommand::CNikonCommand()
 {
     itsLineEndChar = 13;
+    // The stand answers every command: one that hears nothing tells that it went quiet.
+    SetTellsSilence(true);
 }
 
 void CNikonCommand::SetCommandString(const CBetterString& text, short prefixLength)

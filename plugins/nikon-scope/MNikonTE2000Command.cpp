@@ -15,6 +15,8 @@ enum : long { kHeadLength = 4 };
 MNikonTE2000Command::MNikonTE2000Command()
 {
     itsLineEndChar = 10;
+    // The stand answers every command, a refused one too: one that hears nothing tells that it went quiet.
+    SetTellsSilence(true);
 }
 
 void MNikonTE2000Command::Receive(CSerialPort& port, CBetterString& reply)

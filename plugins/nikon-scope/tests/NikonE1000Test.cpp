@@ -189,6 +189,7 @@ TEST_F(NikonTest, ShuttersChangeOnlyOnceTheStandTookTheCommand)
     EXPECT_EQ(FailureOf([&] { shutter->SetShutterState(kShutterOpen, CSerialCommand::kSynchronous); }), kErrSerialBusy);
     EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
     EXPECT_EQ(watcher.Count(kShutterSetOpen), 1);
+    ASSERT_TRUE(HeardAgain(*shutter));
 
     // The macro slider counts only 1 as open.
     CNikonMacroSlider* slider = E1000().GetMacroSlider();
@@ -231,6 +232,7 @@ TEST_F(NikonTest, TurretsFollowTheStandAndAperturesSendHexadecimalOpenings)
     Cue("on CD silent");
     EXPECT_EQ(FailureOf([&] { condenser->SetFilterPosition(3, CSerialCommand::kSynchronous); }), kErrSerialBusy);
     EXPECT_EQ(condenser->GetFilterPosition(), 2);
+    ASSERT_TRUE(HeardAgain(*condenser));
     field->SetAperture(202, CSerialCommand::kSynchronous);
     CBetterString shown;
     field->GetApertureDisplayValue(shown);
@@ -270,6 +272,7 @@ TEST_F(NikonTest, RepliesWithoutTheirValueFailAsBadRepliesAndLeaveTheDeviceUsabl
         EXPECT_EQ(FailureOf([&] { drive->UpdateZPosition(false); }), c.error);
         EXPECT_EQ(drive->GetAbsoluteZPosition(), 0);
     }
+    ASSERT_TRUE(HeardAgain(*drive));
     Cue("on T3EFA reply T3EFAx\\r");
     EXPECT_EQ(FailureOf([&] { blocks->UpdateState(CSerialCommand::kSynchronous); }), kErrSerialBadReply);
     // Both still work.

@@ -99,8 +99,8 @@ protected:
         return done();
     }
 
-    // After a poll's time-out the stand's line is silent: waited commands fail at once until an idle poll hears it
-    // (the status checker polls every 500 ticks).
+    // After a time-out the stand's line is silent: commands fail at once until the status checker's idle poll (every
+    // 500 ticks) hears the stand again.
     bool HeardAgain(CSerialDevice& device)
     {
         for (int n = 0; n < 700 && device.GetQueue()->IsSilent(); ++n) {

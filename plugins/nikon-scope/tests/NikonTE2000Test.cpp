@@ -144,6 +144,9 @@ TEST_F(NikonTest, TE2000ShuttersChangeOnceTakenAndIgnorePollsWhileASetIsUnderWay
             FailureOf([&] { shutter->SetShutterState(kShutterOpen, CSerialCommand::kSynchronous); }), kErrSerialBusy);
         EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
         EXPECT_FALSE(shutter->IsBusy());
+        if (shutter->GetQueue()->IsSilent()) {
+            ASSERT_TRUE(HeardAgain(*shutter));
+        }
     }
     // A poll reading 2 is closed.
     Cue("on rSSR reply aSSR2\\r\\n");
@@ -306,4 +309,22 @@ TEST_F(NikonTest, AQuietGarbledOrSlowTE2000NeverHoldsTheProgram)
     EXPECT_EQ(block->GetFilterPosition(), 2);
     drive->MoveToZPos(500, false);
     EXPECT_EQ(drive->GetZPosition(), 500);
+}
+
+// A stand that goes quiet as it comes online holds the idle pass that sees it online one reply time-out at most:
+// the first unanswered query marks the line silent, and the versions, the parts and the capabilities asked after
+// it fail at once.
+TEST_F(NikonTest, ATE2000ThatTurnsQuietAsItComesOnlineHoldsAnIdlePassOneTimeOutAtMost)
+{
+    StartTE2000();
+    Send(kMicroscopeMsgRegisterAll);
+    Send(kFocusMsgRegisterAll);
+    Send(kFilterMsgRegisterAll);
+    MNikonTE2000StatusChecker* checker = TE2000().GetChecker();
+    ASSERT_TRUE(RunUntil([&] { return checker->IsOnline(); })) << "the poll at start-up";
+    Cue("mute");
+    const double longest = Longest(5, [&] { module->Idle(); });
+    RecordProperty("longest idle, quiet as it comes online", std::to_string(longest));
+    EXPECT_LT(longest, double(CSerialCommand::kDefaultTimeout) / 60 + 0.2);
+    EXPECT_TRUE(checker->GetQueue()->IsSilent());
 }
