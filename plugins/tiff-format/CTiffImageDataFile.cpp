@@ -98,6 +98,7 @@ bool CTiffImageDataFile::ValidFile()
 bool CTiffImageDataFile::IndexFile()
 {
     imageCount = 0;
+    imageJ = {};
     ifdOffsets.clear();
     loadedIFD = -1;
     if (firstIFD == 0)
@@ -111,6 +112,8 @@ bool CTiffImageDataFile::IndexFile()
         if (!CheckTags())
             TiffFailure(kErrNoImagesInFile);
         CheckStrips(imageCount);
+        if (imageCount == 0)
+            imageJ = ImageJ();
         ++imageCount;
         offset = next;
     }
@@ -302,9 +305,11 @@ void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& in
     switch (Photometric()) {
     case kWhiteIsZero:
         ImageReadGreyScale(image, index, info);
+        ApplyImageJRange(image);
         break;
     case kBlackIsZero:
         ImageReadGreyScale(image, index, info);
+        ApplyImageJRange(image);
         // Grey images of 8 bits and less keep 0 as white.
         if (info.depth <= 8)
             image->Invert(nullptr, false);
@@ -574,16 +579,41 @@ void CTiffImageDataFile::ReadColourTable(CGWorld* image)
     image->SetColours(colours, false);
 }
 
+ImageJDescription CTiffImageDataFile::ImageJ()
+{
+    CTiffTag* description = FindTag(kTagImageDescription);
+    if (!description)
+        return {};
+    std::vector<UInt8> bytes = description->Bytes();
+    auto end = std::find(bytes.begin(), bytes.end(), UInt8(0));
+    return ReadImageJDescription(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), size_t(end - bytes.begin())));
+}
+
+void CTiffImageDataFile::ApplyImageJRange(CGWorld* image)
+{
+    auto* deep = dynamic_cast<CDeepGrayGWorld*>(image);
+    if (!deep || !imageJ.hasRange)
+        return;
+    const double most = deep->GetMaxValue();
+    const long low = long(std::clamp(imageJ.minimum, 0.0, most));
+    const long high = long(std::clamp(imageJ.maximum, 0.0, most));
+    if (low < high)
+        deep->SetLinearLUT(low, high);
+}
+
 void CTiffImageDataFile::SetupLayer(CFileImageInfo&, int index, CLayer* layer)
 {
     LoadTags(index);
     CTiffTag* x = FindTag(kTagXResolution);
     CTiffTag* y = FindTag(kTagYResolution);
     CTiffTag* unit = FindTag(kTagResolutionUnit);
-    if (!x || !y || !unit || !unit->IsInteger() || !layer || !layer->GetManager())
+    // A file of ImageJ's names the unit of its resolution in its description, and none in the tags.
+    const short describedUnit = imageJ.unitCode;
+    if (!x || !y || (!unit && !describedUnit) || (unit && !unit->IsInteger()) || !layer || !layer->GetManager())
         return;
     TiffResolution resolution;
-    resolution.unit = UInt16(unit->Value(0));
+    resolution.unit = unit ? UInt16(unit->Value(0)) : UInt16(kTiffUnitNone);
     if (!x->Rational(0, &resolution.x.numerator, &resolution.x.denominator)
         || !y->Rational(0, &resolution.y.numerator, &resolution.y.denominator))
         return;
@@ -592,6 +622,8 @@ void CTiffImageDataFile::SetupLayer(CFileImageInfo&, int index, CLayer* layer)
     TiffCalibration found;
     if (!calibration || !CalibrationOfResolution(resolution, &found))
         return;
+    if (resolution.unit == kTiffUnitNone && describedUnit)
+        found.unitCode = describedUnit;
     calibration->SetUnits(found.unitCode);
     calibration->SetCalibration(found.unitsPerPixelX, found.unitsPerPixelY);
 }

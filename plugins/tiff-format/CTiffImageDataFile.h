@@ -13,6 +13,7 @@
 
 #include "CTiffFileLumpCollection.h"
 #include "CTiffTag.h"
+#include "ImageJDescription.h"
 #include "TiffResolution.h"
 
 #include "files/CImageDataFile.h"
@@ -41,6 +42,7 @@ enum : UInt16 {
     kTagXResolution = 282,
     kTagYResolution = 283,
     kTagPlanarConfiguration = 284,
+    kTagImageDescription = 270,
     kTagPageName = 285,
     kTagResolutionUnit = 296,
     kTagColorMap = 320
@@ -127,6 +129,11 @@ protected:
     virtual void OutputImageWriteImage24(CGWorld* image, CFileImageInfo& info);
     virtual UInt16 OutputImageComputePhotometricity(CGWorld* image);
 
+    // What an ImageJ description of the loaded directory says; nothing without one.
+    ImageJDescription ImageJ();
+    // Shows a deep image over the display range of the file's ImageJ description, when it gives one.
+    void ApplyImageJRange(CGWorld* image);
+
     // The layer manager given to StartWrite.
     CLayerManager* writeManager = nullptr;
 
@@ -178,6 +185,8 @@ private:
     UInt32 firstIFD = 0;
     UInt32 nextIFD = 0;
     unsigned long long fileLength = 0;
+    // What the first directory's ImageJ description says: ImageJ describes its stacks there alone.
+    ImageJDescription imageJ;
     // The user agreed to open the first kMostTiffImages of a longer chain: indexing again does not ask again.
     bool firstImagesAgreed = false;
 

@@ -121,16 +121,71 @@ TEST(TiffRead, RefusedFilesGiveTheirErrorAndNoLayer)
     }
 }
 
-TEST(TiffRead, ResolutionInCentimetresGivesMicrons)
+// The document's calibration: square pixels of size in unit code unit.
+void ExpectCalibration(const OpenedTiff& opened, double size, short unit)
 {
-    OpenedTiff opened = OpenTiff(Fixtures(), "grey8_mm.tif");
     CCalibration* calibration = opened.document->calibration.get();
     ASSERT_TRUE(calibration->IsCalibrated());
     double x = 0, y = 0;
     calibration->GetCalibration(&x, &y);
-    EXPECT_DOUBLE_EQ(x, 0.5);
-    EXPECT_DOUBLE_EQ(y, 0.5);
-    EXPECT_EQ(calibration->GetUnits(), 1);
+    EXPECT_DOUBLE_EQ(x, size);
+    EXPECT_DOUBLE_EQ(y, size);
+    EXPECT_EQ(calibration->GetUnits(), unit);
+}
+
+TEST(TiffRead, ResolutionInCentimetresGivesMicrons)
+{
+    ExpectCalibration(OpenTiff(Fixtures(), "grey8_mm.tif"), 0.5, 1);
+}
+
+// ImageJ gives the unit of its stacks only in its description: the pixels take the size in that unit, and a TIFF
+// saved from them gives tifffile the size in centimetres.
+TEST(TiffRead, AnImageJStackTakesTheUnitOfItsDescription)
+{
+    const struct {
+        const char* name;
+        short unit;
+    } cases[] = {
+        { "imagej_um", 1 },
+        { "imagej_micron", 1 },
+        { "imagej_mu", 1 },
+        { "imagej_nm", 3 },
+        { "imagej_mm", 4 },
+        { "imagej_cm", 5 },
+        { "imagej_other", 15 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedTiff opened = OpenTiff(Fixtures(), std::string(c.name) + ".tif");
+        ASSERT_EQ(opened.Layers().size(), 3u);
+        ExpectCalibration(opened, 0.25, c.unit);
+    }
+    OpenedTiff opened = OpenTiff(Fixtures(), "imagej_um.tif");
+    // Its display range: the 12-bit values of the 16-bit samples are shown from black to white.
+    for (const char* name : { "imagej_um", "imagej_micron" }) {
+        SCOPED_TRACE(name);
+        OpenedTiff shown = OpenTiff(Fixtures(), std::string(name) + ".tif");
+        for (CLayer* layer : shown.Layers()) {
+            CLayerLocker pass(layer, false);
+            auto* deep = dynamic_cast<CDeepGrayGWorld*>(layer->GetImage());
+            ASSERT_NE(deep, nullptr);
+            const bool ranged = std::string(name) == "imagej_um";
+            EXPECT_EQ(deep->GetDeepLUTValue(4001) == 0, ranged);
+            if (ranged) {
+                EXPECT_EQ(deep->GetDeepLUTValue(99), 255);
+            }
+        }
+    }
+    const std::string folder = files_test::TestFolder();
+    SaveTiff(*opened.document, folder, "saved.tif");
+    TiffCheck check = CheckWithTifffile(folder, "saved.tif");
+    ASSERT_EQ(check.pages.size(), 3u) << check.output;
+    for (const auto& page : check.pages) {
+        EXPECT_EQ(page.at("unit"), "3") << check.output;
+        const std::string xres = page.at("xres");
+        const double perCentimetre = std::stod(xres.substr(0, xres.find('/'))) / std::stod(xres.substr(xres.find('/') + 1));
+        EXPECT_NEAR(1e4 / perCentimetre, 0.25, 1e-9) << "microns a pixel, as tifffile reads them";
+    }
 }
 
 TEST(TiffRead, PaletteSetsTheLayersColours)

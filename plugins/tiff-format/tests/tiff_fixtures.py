@@ -250,6 +250,13 @@ with open(path("offsets_at_zero"), "r+b") as f:
     f.write(data)
 expect("offsets_at_zero", error=1014)
 
+# ImageJ stacks: 4 pixels a unit, the unit only in the description (ResolutionUnit none).
+for unit, name in (("um", "imagej_um"), ("micron", "imagej_micron"), ("\\u00B5m", "imagej_mu"), ("nm", "imagej_nm"),
+                   ("mm", "imagej_mm"), ("cm", "imagej_cm"), ("furlong", "imagej_other")):
+    tifffile.imwrite(path(name), rng.integers(0, 4096, (3, 6, 5), dtype=np.uint16), imagej=True,
+                     resolution=(4, 4), metadata={"unit": unit, "spacing": 0.5, "min": 100, "max": 4000}
+                     if name == "imagej_um" else {"unit": unit, "spacing": 0.5})
+
 # Offsets between 2 and 4 GB, as large stacks have them: a sparse file.
 values = rng.integers(0, 256, (3, 4), dtype=np.uint8)
 write_tiff("high_offsets", "II", [(grey_tags(4, 3, 8, photometric=0, rows=3), [values.tobytes()], None)],
