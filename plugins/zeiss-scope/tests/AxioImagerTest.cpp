@@ -5,6 +5,7 @@
 #include "CZeissAxioImagerStatusChecker.h"
 #include "MCAN29Command.h"
 #include "ZeissStandFixture.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "support/FailureOf.h"
 
@@ -272,4 +273,32 @@ TEST_F(AxioImagerTest, ExchangesMatchTheirAnswersPastEventsAndSurviveBadFrames)
             "Read CAN Frame: { 0F, 18, 02, 99, 09, 41, 78, 69, 6F, 49, 6D, 61, 67, 65, 72, 2E, 5A, 31 }" }));
     StopHost();
     EXPECT_EQ(Frames("bad "), Lines {});
+}
+
+// A stand that sends events while a part moves, garbles its replies, answers a byte at a time or goes quiet holds no
+// idle pass over 100 ms, and a waited probe among the events of a move is over as soon as its answer is in.
+TEST_F(AxioImagerTest, EventsGarbageSlowRepliesOrSilenceHoldNoIdlePass)
+{
+    StartStand();
+    ASSERT_TRUE(checker->IsOnline());
+    Cue("set events 3");
+    const double probe = SerialPeerHost::Seconds([&] { checker->CheckOnline(CSerialCommand::kSynchronous); });
+    RecordProperty("waited probe during a move, seconds", std::to_string(probe));
+    EXPECT_LT(probe, 0.1);
+    EXPECT_TRUE(checker->IsOnline());
+    CSerialQueue* queue = checker->GetQueue();
+    for (const char* mode : { "set events 20", "garbage 20", "split 20", "mute" }) {
+        SCOPED_TRACE(mode);
+        Cue(mode);
+        const bool mute = std::string(mode) == "mute";
+        double longest = 0;
+        // Past the checker's next probe (every 300 ticks): a quiet stand until that probe has timed out.
+        for (int n = 0; n < 400 && !(mute && queue->IsSilent()); ++n) {
+            longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
+            CThread::SleepTicks(1);
+        }
+        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
+        EXPECT_LT(longest, 0.1);
+    }
+    EXPECT_TRUE(queue->IsSilent());
 }

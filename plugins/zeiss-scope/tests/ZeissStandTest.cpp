@@ -11,6 +11,7 @@
 #include "MZeissAxioImagerMicroscope.h"
 #include "ZeissStandFixture.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/serial/CSerialQueue.h"
 #include "support/FailureOf.h"
 
 #include <gtest/gtest.h>
@@ -319,4 +320,34 @@ TEST_F(ZeissStandTest, DeleteAllAndTheServerStoppingReleaseEveryDevice)
     for (short message : { short(kMicroscopeMsgDeleteAll), short(kFocusMsgDeleteAll), short(12701) })
         EXPECT_EQ(Send(message), 0);
     EXPECT_EQ(module->GetMicroscope(), nullptr);
+}
+
+// A stand that goes quiet, garbles its replies or answers a byte at a time once online holds no idle pass over
+// 100 ms: the checker's probe, the devices' polls and the focus drive's go without waiting; once a probe has timed
+// out, a focus move fails at once.
+TEST_F(ZeissStandTest, AQuietGarbledOrSlowStandHoldsNoIdlePass)
+{
+    Start();
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    EXPECT_EQ(Send(12700), 0);
+    ASSERT_TRUE(module->GetOnline());
+    CZeissFDrive* drive = module->GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    CSerialQueue* queue = module->GetStatusChecker()->GetQueue();
+    for (const char* mode : { "garbage 20", "split 20", "mute" }) {
+        SCOPED_TRACE(mode);
+        Cue(mode);
+        const bool mute = std::string(mode) == "mute";
+        double longest = 0;
+        // Past the checker's next probe (every 300 ticks): a quiet stand until that probe has timed out.
+        for (int n = 0; n < 400 && !(mute && queue->IsSilent()); ++n) {
+            longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
+            CThread::SleepTicks(1);
+        }
+        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
+        EXPECT_LT(longest, 0.1);
+    }
+    ASSERT_TRUE(queue->IsSilent());
+    const double move = SerialPeerHost::Seconds([&] { EXPECT_NE(FailureOf([&] { drive->MoveToZPos(100, 0); }), 0); });
+    EXPECT_LT(move, 0.1);
 }
