@@ -953,13 +953,25 @@ bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document
     return true;
 }
 
+CFileType* CFileFilterManager::TypeToRewrite(CImageDataFile* file, CBenchMainDocument* document) const
+{
+    CFileFilter* own = file->GetFilter();
+    if (own && own->CanSave() && own->CanWriteDocument(document))
+        return own->GetFileType();
+    if (mSelectedType && mSelectedType->GetFilter() && !mSelectedType->GetFilter()->IsExportFormat())
+        return mSelectedType;
+    return mLiffFilter->GetFileType();
+}
+
 bool CFileFilterManager::SaveSameFileSameFilter(CBenchMainDocument* document)
 {
     CImageDataFile* file = ImageFileOf(document);
     if (!file)
         Failure(kErrNoFilterCanSave, 0);
-    if (!file->CanOpenForWrite())
+    if (!file->CanOpenForWrite()) {
+        mSelectedType = TypeToRewrite(file, document);
         return SaveDifferentFileAnyFilter(document, file->GetFileSpec());
+    }
     if (file->IsOpen())
         file->Close();
     file->OpenSafe();

@@ -178,6 +178,10 @@ private:
     // Adds one file of a group to the document as file position of count; false when it failed.
     bool OpenOneOfGroup(const MFileSpec& spec, CBenchMainDocument* document, CStagedProcess& progress,
         CProgress& dialog, long position, long count);
+    // The type a file that cannot be written in place is written whole again in: its own format when that saves
+    // the document, else the selected type unless it is an export (which would leave the document's own file
+    // holding less than the document), else LIFF.
+    CFileType* TypeToRewrite(CImageDataFile* file, CBenchMainDocument* document) const;
     // Whether Save As to the file writes an export (see DoSaveAs).
     bool SavesAnExport(CImageDataFile* current, const MFileSpec& spec) const;
     // Writes the document into a new writer of the selected type (the LIFF filter's when there is none) for the

@@ -181,10 +181,11 @@ protected:
         return layer;
     }
 
-    long SaveAs(CFileFilter* filter, const std::string& name)
+    long SaveAs(CFileFilter* filter, const std::string& name) { return SaveAs(document.get(), filter, name); }
+    long SaveAs(CBenchMainDocument* saved, CFileFilter* filter, const std::string& name)
     {
         manager->SelectAFileType(filter->GetFileType());
-        return ErrorOf([&] { manager->DoSaveAs(document.get(), SpecOf(folder, name)); });
+        return ErrorOf([&] { manager->DoSaveAs(saved, SpecOf(folder, name)); });
     }
 
     static Rgb Patterned(long width, long height, int seed)
@@ -434,6 +435,31 @@ TEST_F(PictFormatTest, AJpegCutShortOrDamagedDoesNotOpen)
             kErrBadImageBlock)
             << cut;
     }
+}
+
+// A PICT is an export. A document opened from a JPEG, which its format cannot write, saves again after a PICT
+// export without the PICT landing in the JPEG's file, and the export stays as it was written.
+TEST_F(PictFormatTest, SaveAfterAPictExportDoesNotWriteThePictIntoTheDocumentsOwnFile)
+{
+    if (!quorvex_test::HaveTool("cjpeg"))
+        GTEST_SKIP() << "libjpeg-turbo-progs is missing";
+    WriteFile(Path("in.ppm"), PpmBytes(Patterned(32, 24, 6)));
+    quorvex_test::CommandOutput("cjpeg '" + Path("in.ppm") + "' > '" + Path("photo.jpg") + "'");
+    ASSERT_NE(Open("photo.jpg"), nullptr);
+    CBenchMainDocument* opened = manager->made.back().get();
+    ASSERT_EQ(SaveAs(opened, pict, "frame.pict"), 0);
+    ASSERT_NE(opened->GetFile(), nullptr);
+    EXPECT_EQ(opened->GetFile()->GetName().View(), "photo.jpg");
+    const std::string exported = ReadFile(Path("frame.pict"));
+    ASSERT_EQ(exported.substr(0, 512), std::string(512, '\0'));
+    opened->SetChanged(true);
+    ASSERT_EQ(ErrorOf([&] { manager->DoSave(opened, MFileSpec()); }), 0);
+    EXPECT_FALSE(opened->GetChanged());
+    EXPECT_NE(ReadFile(Path("photo.jpg")).substr(0, 512), std::string(512, '\0')) << "a PICT in the JPEG's file";
+    EXPECT_EQ(ReadFile(Path("frame.pict")), exported);
+    CLayerManager* read = Open("photo.jpg");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(PixelsOf(read->GetTopLayer()), PixelsOf(opened->GetLayerManager()->GetTopLayer()));
 }
 
 TEST_F(PictFormatTest, TheFiltersTellWhatTheyOpenAndSave)
