@@ -159,7 +159,7 @@ short SetPassword(Handle list)
         std::string old;
         if (!GetPassword(old, true, -1))
             return paramErr;
-        if (!CheckListPassword(list, user, old)) {
+        if (!CheckListPassword(list, user, old) && !MustRenewListPassword(list, user, old)) {
             StopAlert(kWrongPasswordAlert, nullptr);
             return paramErr;
         }

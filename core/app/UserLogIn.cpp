@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 SInt16 gCurrentUserID = 0;
 Boolean gRegistrationPanelLocked = true;
@@ -190,15 +191,35 @@ UInt32 FreePasswordKey(Handle list, Handle other)
     return 0;
 }
 
-// An older scrambled password: its length byte and at most 14 characters. A password longer than that was cut
-// when stored, so the characters kept are compared and the length byte with the typed length.
-Boolean MatchesOldPassword(Handle list, SInt16 user, const std::string& typed)
+// An older scrambled password: its length byte and at most 14 characters, P bytes in all. A list written by the
+// program always has P = min(length + 1, 15); any other count is damage, and matches nothing.
+struct OldPassword {
+    bool wellFormed = false;
+    bool cut = false;  // longer than 14 characters: only its length and its first 14 characters were kept
+    std::string kept;  // the characters kept
+    size_t length = 0; // the password's length
+};
+
+OldPassword StoredOldPassword(Handle list, SInt16 user)
 {
-    SInt16 count = std::clamp<SInt16>(OldPasswordCount(list, user), 0, kOldPasswordSize - 1);
+    OldPassword old;
+    SInt16 count = OldPasswordCount(list, user);
+    if (count <= 0 || count > kOldPasswordSize - 1)
+        return old;
     UInt8 plain[kOldPasswordSize] = {};
     EncryptData(Entry(list, user) + kOldPasswordOffset, plain, count, true);
-    size_t kept = std::min<size_t>(plain[0], size_t(count - 1));
-    return plain[0] == typed.size() && std::memcmp(plain + 1, typed.data(), kept) == 0;
+    old.length = plain[0];
+    old.wellFormed = count == std::min<long>(long(old.length) + 1, kOldPasswordSize - 1);
+    old.cut = old.length + 1 > size_t(count);
+    old.kept.assign(reinterpret_cast<const char*>(plain + 1), size_t(count - 1));
+    return old;
+}
+
+// Only the whole of a password that was kept whole matches.
+Boolean MatchesOldPassword(Handle list, SInt16 user, const std::string& typed)
+{
+    OldPassword old = StoredOldPassword(list, user);
+    return old.wellFormed && !old.cut && typed == old.kept;
 }
 
 // ---- Seeding a user's folder --------------------------------------------------------------------------------
@@ -225,6 +246,17 @@ OSErr CopyPrefFiles(const FSSpec& from, const FSSpec& to)
     return err != noErr ? err : copyError;
 }
 
+// Whether the item is a link (or cannot be told): a link at a user folder's name could lead anywhere, and the
+// user's records are never kept through one.
+bool IsLinkOrUnknown(const FSSpec& spec)
+{
+    FSRef ref;
+    std::string path;
+    struct stat info;
+    return FSpMakeFSRef(&spec, &ref) != noErr || !toolbox::PathOfFSRef(&ref, &path) || lstat(path.c_str(), &info) != 0
+        || S_ISLNK(info.st_mode);
+}
+
 // ---- The log-in dialog --------------------------------------------------------------------------------------
 
 UInt32 RememberedItem()
@@ -243,12 +275,25 @@ void RememberItem(UInt32 item)
         DisposeHandle(record);
 }
 
+// A user whose older password was cut when it was stored, and who typed what was kept of it, logs in only once
+// they have chosen a new password (and confirmed it).
+bool RenewCutPassword(SInt16 user, const std::string& typed)
+{
+    {
+        OwnedHandle list { ReadUserList() };
+        if (!MustRenewListPassword(list.h, user, typed))
+            return false;
+    }
+    std::string renewed;
+    return GetPassword(renewed, false, kNewPasswordDialogID) && SetUserPassword(user, renewed);
+}
+
 // The answer for menu item chosen with the typed password: a user number, -1 for the guest, 0 for refused.
 SInt16 Accepted(short chosen, const std::string& typed)
 {
     SInt16 users = CountUsers();
     if (chosen >= 1 && chosen <= users)
-        return CheckUserPassword(chosen, typed) ? chosen : 0;
+        return CheckUserPassword(chosen, typed) || RenewCutPassword(chosen, typed) ? chosen : 0;
     OwnedHandle info { ReadUserInfo() };
     if (!info.h)
         return 0;
@@ -505,6 +550,14 @@ Boolean CheckListPassword(Handle list, SInt16 user, const std::string& typed)
     return MatchesOldPassword(list, user, typed);
 }
 
+Boolean MustRenewListPassword(Handle list, SInt16 user, const std::string& typed)
+{
+    if (!list || user < 1 || user > UserCount(list) || !StoredHash(PasswordKey(list, user)).empty())
+        return false;
+    OldPassword old = StoredOldPassword(list, user);
+    return old.wellFormed && old.cut && typed.size() == old.length && typed.compare(0, old.kept.size(), old.kept) == 0;
+}
+
 Boolean SetListPassword(Handle list, SInt16 user, const std::string& password)
 {
     if (!list || user < 1 || user > UserCount(list))
@@ -641,7 +694,8 @@ void SetupUserPreferences(SInt16 user)
         if (CopyPrefFiles(prefs, userFolder) != noErr)
             return;
         userID = created;
-    } else if (err != noErr || FSpGetDirectoryID(&userFolder, &userID, &isFolder) != noErr || !isFolder) {
+    } else if (err != noErr || IsLinkOrUnknown(userFolder) || FSpGetDirectoryID(&userFolder, &userID, &isFolder) != noErr
+        || !isFolder) {
         return;
     }
     gQuorvexPrefsVolume = prefs.vRefNum;

@@ -58,7 +58,8 @@ void GetUserFolderName(SInt16 user, Str255 name);
 SInt16 AddUser(ConstStr255Param name);
 Boolean UserHasPassword(SInt16 user);
 // Whether the typed password is user's; a user without a password takes any text. An older scrambled password
-// that matches is replaced by its hash.
+// that matches as a whole is replaced by its hash; one that was cut when it was stored never matches here (see
+// MustRenewListPassword).
 Boolean CheckUserPassword(SInt16 user, const std::string& typed);
 // Hashes and stores the password (an empty one removes it); false when it could not be written.
 Boolean SetUserPassword(SInt16 user, const std::string& password);
@@ -77,6 +78,10 @@ Boolean AddListUser(Handle list, ConstStr255Param name);
 void DeleteListUser(Handle list, SInt16 user);
 // Whether the typed password is user's; a user without a password takes any text.
 Boolean CheckListPassword(Handle list, SInt16 user, const std::string& typed);
+// Whether user's password is an older scrambled one that was cut to its first 14 characters when it was stored and
+// typed agrees with what was kept (and has its length): the whole password cannot be checked, so it counts only
+// for choosing a new one at once.
+Boolean MustRenewListPassword(Handle list, SInt16 user, const std::string& typed);
 // Stores the password's hash under a key of its own, which the entry takes (an empty password: none); the user's
 // former hash stays stored until ForgetUnusedPasswords after the list is written. False when the hash could not be
 // stored.

@@ -187,19 +187,12 @@ bool ReadyPrefsFolder(FSSpec* folder, SInt32* folderID, Boolean machine)
     return true;
 }
 
-// A new preference file is the user's alone, as the password hashes that the machine file keeps need: the file is
-// made private before its companion (type and resources) is, which takes its permissions.
+// A new preference file is the user's alone from the moment it exists, as the password hashes that the machine
+// file keeps need; its companion (type and resources) takes its permissions.
 void CreatePrivatePrefFile(const FSSpec& file)
 {
-    const bool made = FSpCreate(&file, 0, 0, kRomanScript) == noErr;
-    if (made) {
-        FSRef ref;
-        std::string path;
-        std::error_code ignored;
-        if (FSpMakeFSRef(&file, &ref) == noErr && toolbox::PathOfFSRef(&ref, &path))
-            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                std::filesystem::perm_options::replace, ignored);
-    }
+    constexpr UInt16 kOwnerReadWrite = 0600;
+    const bool made = FSpCreateWithPermissions(&file, 0, 0, kOwnerReadWrite) == noErr;
     FSpCreateResFile(&file, gSignature, kPrefFileType, kRomanScript);
     FInfo info {};
     if (made && ResError() == noErr && FSpGetFInfo(&file, &info) == noErr) {

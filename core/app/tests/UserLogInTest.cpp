@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -209,24 +210,28 @@ TEST_F(UserLogInTest, TheGuestNeedsTheGuestPasswordOnlyWhenTheOptionsSaySo)
     EXPECT_EQ(stored.find("Guest Pass"), std::string::npos) << "only a hash is kept";
 }
 
+// The older form of a user's password: the length byte and at most 14 characters, scrambled, and their count.
+void StoreOldPassword(SInt16 user, const std::string& password, SInt16 count)
+{
+    Handle list = GetPrefResource(kUserListType, kUserListID, kMachinePrefLevel);
+    ASSERT_NE(list, nullptr);
+    UInt8* entry = reinterpret_cast<UInt8*>(*list) + 2 + (user - 1) * 58;
+    UInt8 old[16] = {};
+    old[0] = UInt8(password.size());
+    std::memcpy(old + 1, password.data(), std::min<size_t>(password.size(), 14));
+    EncryptData(old, entry + 32, count, false);
+    *reinterpret_cast<SInt16*>(entry + 48) = count;
+    ASSERT_EQ(UpdateOrAddPrefResource(kUserListType, kUserListID, list, kMachinePrefLevel), noErr);
+}
+
 TEST_F(UserLogInTest, AnOlderScrambledPasswordIsReadOnceAndThenKeptAsAHash)
 {
-    std::string password = "an old secret that is long";
+    std::string password = "old secret";
     SInt16 user = Add("Dan");
-    {
-        // The older form: the length byte and the first 14 characters, scrambled, and their count.
-        Handle list = GetPrefResource(kUserListType, kUserListID, kMachinePrefLevel);
-        ASSERT_NE(list, nullptr);
-        UInt8* entry = reinterpret_cast<UInt8*>(*list) + 2;
-        UInt8 old[15];
-        old[0] = UInt8(password.size());
-        std::memcpy(old + 1, password.data(), 14);
-        EncryptData(old, entry + 32, 15, false);
-        *reinterpret_cast<SInt16*>(entry + 48) = 15;
-        ASSERT_EQ(UpdateOrAddPrefResource(kUserListType, kUserListID, list, kMachinePrefLevel), noErr);
-    }
+    StoreOldPassword(user, password, SInt16(password.size() + 1));
     EXPECT_TRUE(UserHasPassword(user));
-    EXPECT_FALSE(CheckUserPassword(user, password.substr(0, 14)));
+    for (const std::string& wrong : { std::string("old secre"), password + "!", std::string("Old secret"), std::string() })
+        EXPECT_FALSE(CheckUserPassword(user, wrong)) << wrong;
     EXPECT_TRUE(CheckUserPassword(user, password));
 
     OwnedRecord list { GetPrefResource(kUserListType, kUserListID, kMachinePrefLevel) };
@@ -234,26 +239,105 @@ TEST_F(UserLogInTest, AnOlderScrambledPasswordIsReadOnceAndThenKeptAsAHash)
     EXPECT_EQ(*reinterpret_cast<const SInt16*>(entry + 48), 0) << "the scrambled form is gone";
     EXPECT_TRUE(std::all_of(entry + 32, entry + 48, [](UInt8 b) { return b == 0; }));
     EXPECT_TRUE(CheckUserPassword(user, password));
-    EXPECT_FALSE(CheckUserPassword(user, "An old secret that is long"));
+    EXPECT_FALSE(CheckUserPassword(user, "Old secret"));
 }
 
-TEST_F(UserLogInTest, TheFirstLogInSeedsTheUsersFolderAndLaterOnesReuseIt)
+// Of a password longer than 14 characters the older form kept its length and first 14 characters: any text that
+// agrees with those is no proof of the whole, so it never logs in by itself; a count that the program never wrote
+// matches nothing at all.
+TEST_F(UserLogInTest, AnOlderPasswordMatchesOnlyOnTheWholeOfWhatWasStored)
+{
+    const std::string cut = "an old secret that is long";
+    const std::string sameStart = cut.substr(0, 14) + std::string(cut.size() - 14, 'x');
+    struct Case {
+        const char* what;
+        std::string stored;
+        SInt16 count;
+        std::string typed;
+        bool matches;
+        bool mustRenew;
+    };
+    const Case cases[] = {
+        { "whole", "fourteen chars", 15, "fourteen chars", true, false },
+        { "cut, typed whole", cut, 15, cut, false, true },
+        { "cut, same start and length", cut, 15, sameStart, false, true },
+        { "cut, its kept characters only", cut, 15, cut.substr(0, 14), false, false },
+        { "cut, one character more", cut, 15, cut + "!", false, false },
+        { "cut, a kept character wrong", cut, 15, "An" + cut.substr(2), false, false },
+        { "count short of the length", "ten chars!", 1, "anything!!", false, false },
+        { "count short of the length, typed whole", "ten chars!", 5, "ten chars!", false, false },
+        { "count beyond the field", "ten chars!", 16, "ten chars!", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearPreferences();
+        SInt16 user = Add("Dan");
+        StoreOldPassword(user, c.stored, c.count);
+        OwnedRecord list { GetPrefResource(kUserListType, kUserListID, kMachinePrefLevel) };
+        EXPECT_EQ(MustRenewListPassword(list.h, user, c.typed), c.mustRenew);
+        EXPECT_EQ(CheckUserPassword(user, c.typed), c.matches);
+    }
+}
+
+// A user whose older password was cut logs in by choosing a new one at once; cancelling that refuses the log-in.
+TEST_F(UserLogInTest, AUserWithACutOlderPasswordChoosesANewOneToLogIn)
+{
+    WriteUserInfo(kAskAtStartUp);
+    const std::string cut = "an old secret that is long";
+    SInt16 user = Add("Dan");
+    StoreOldPassword(user, cut, 15);
+    Remember(UInt32(user));
+    UInt32 beeps = toolbox::BeepCount();
+    toolbox::PostText(cut + "\r");
+    toolbox::PostKey(kVKEscape); // no new password: refused
+    toolbox::PostText(cut + "\r");
+    toolbox::PostText("a new secret\ta new secret\r");
+    EXPECT_EQ(UserLogInDialog(kLogInDialogID, kUsersOnlyLogIn), user);
+    EXPECT_EQ(toolbox::BeepCount() - beeps, 1u);
+    EXPECT_TRUE(CheckUserPassword(user, "a new secret"));
+    EXPECT_FALSE(CheckUserPassword(user, cut));
+    OwnedRecord list { GetPrefResource(kUserListType, kUserListID, kMachinePrefLevel) };
+    EXPECT_FALSE(MustRenewListPassword(list.h, user, cut)) << "the older form went with the new password";
+}
+
+// The copies hold every user's password hash as the shared files do: another account on the machine may read none
+// of them, companions included, whatever the umask lets new files be.
+TEST_F(UserLogInTest, EveryFileOfANewUsersFolderIsTheirsAlone)
 {
     ASSERT_EQ(WriteSInt32Pref('GENP', 128, 7, kUserPrefLevel), noErr);
-    SInt16 user = Add("Ann");
+    WriteUserInfo(kAskAtStartUp | kGuestsNeedPassword, "Guest Pass");
+    SInt16 user = Add("Ann", "a secret");
+    const mode_t savedMask = umask(0);
+    SetupUserPreferences(user);
+    umask(savedMask);
+    const std::string folder = PrefsFolder() + "/Ann";
+    ASSERT_TRUE(fs::exists(folder + "/Quorvex Preferences"));
+    ASSERT_TRUE(fs::exists(folder + "/._Quorvex Preferences")) << "the copy has its companion";
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << entry.path();
+    }
+    EXPECT_GE(files, 2);
+}
+
+// A link at the user folder's name is no user folder: the user works in the shared folder and nothing is written
+// where the link leads.
+TEST_F(UserLogInTest, ALinkAtTheUsersFolderNameIsNotFollowed)
+{
+    SInt16 user = Add("Ann", "a secret");
     FSSpec shared;
     ASSERT_EQ(GetPrefsFolderSpec(&shared), noErr);
-    SInt32 sharedID = gQuorvexPrefsDirID;
-
+    const SInt32 sharedID = gQuorvexPrefsDirID;
+    const std::string elsewhere = quorvex_test::TestHome().MakeFolder("elsewhere");
+    fs::create_directory_symlink(elsewhere, PrefsFolder() + "/Ann");
     SetupUserPreferences(user);
-    EXPECT_NE(gQuorvexPrefsDirID, sharedID);
-    EXPECT_TRUE(fs::exists(PrefsFolder() + "/Ann/Quorvex Preferences"));
-    EXPECT_EQ(ReadSInt32Pref('GENP', 128, 0, kUserPrefLevel), 7) << "the user starts from the shared records";
-    ASSERT_EQ(WriteSInt32Pref('GENP', 128, 8, kUserPrefLevel), noErr);
-
-    gQuorvexPrefsDirID = 0;
-    SetupUserPreferences(user);
-    EXPECT_EQ(ReadSInt32Pref('GENP', 128, 0, kUserPrefLevel), 8) << "the second log-in copies nothing again";
+    EXPECT_EQ(gQuorvexPrefsDirID, sharedID);
+    ASSERT_EQ(WriteSInt32Pref('GENP', 128, 9, kUserPrefLevel), noErr);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST_F(UserLogInTest, AUserNameNeverLeadsOutOfThePreferencesFolder)

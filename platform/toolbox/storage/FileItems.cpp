@@ -393,13 +393,13 @@ OSErr FileItems::SetTypeAndCreator(const std::string& path, OSType fileType, OST
     return SetCatalogInfo(path, kFSCatInfoFinderInfo, info);
 }
 
-OSErr FileItems::Create(const std::string& path, bool folder)
+OSErr FileItems::Create(const std::string& path, bool folder, mode_t fileMode)
 {
     if (folder) {
         if (mkdir(path.c_str(), 0777) != 0)
             return OSErrFromErrno(errno);
     } else {
-        int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, fileMode);
         if (fd < 0)
             return OSErrFromErrno(errno);
         close(fd);

@@ -34,7 +34,8 @@ public:
     static OSErr GetCatalogInfo(const std::string& path, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info);
     static OSErr SetCatalogInfo(const std::string& path, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo& info);
     static OSErr SetTypeAndCreator(const std::string& path, OSType fileType, OSType creator);
-    static OSErr Create(const std::string& path, bool folder);
+    // A new file has fileMode (less the umask) from the moment it exists.
+    static OSErr Create(const std::string& path, bool folder, mode_t fileMode = 0666);
     static OSErr Delete(const std::string& path);
     // Deletes even while forks are open: they keep the data until they are closed.
     static OSErr Remove(const std::string& path);

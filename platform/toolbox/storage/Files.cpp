@@ -6,6 +6,7 @@
 #include "toolbox/storage/FileItems.h"
 #include "toolbox/storage/FileNodeTable.h"
 #include "toolbox/storage/ForkTable.h"
+#include "toolbox/storage/MoreFilesExtras.h"
 
 #include <cerrno>
 #include <cstring>
@@ -535,16 +536,7 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef)
 
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode)
 {
-    std::string path;
-    OSErr err = FileItems::PathOfSpec(spec, &path);
-    if (err == noErr)
-        return dupFNErr;
-    if (err != fnfErr)
-        return err;
-    err = FileItems::Create(path, false);
-    if (err == noErr && (creator || fileType))
-        err = FileItems::SetTypeAndCreator(path, fileType, creator);
-    return err;
+    return FSpCreateWithPermissions(spec, creator, fileType, 0666);
 }
 
 OSErr FSpDirCreate(const FSSpec* spec, ScriptCode, SInt32* createdDirID)

@@ -1,7 +1,11 @@
 #include "toolbox/storage/MoreFilesExtras.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/base/PosixError.h"
+#include "toolbox/storage/FileItems.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 OSErr FSExchangeObjectsCompat(const FSRef* sourceRef, const FSRef* destRef, FSRef* newSourceRef, FSRef* newDestRef)
@@ -132,6 +136,20 @@ OSErr CopyForks(const FSSpec* source, const FSSpec* copy)
 
 } // namespace
 
+OSErr FSpCreateWithPermissions(const FSSpec* spec, OSType creator, OSType fileType, UInt16 mode)
+{
+    std::string path;
+    OSErr err = toolbox::FileItems::PathOfSpec(spec, &path);
+    if (err == noErr)
+        return dupFNErr;
+    if (err != fnfErr)
+        return err;
+    err = toolbox::FileItems::Create(path, false, mode_t(mode & 07777));
+    if (err == noErr && (creator || fileType))
+        err = toolbox::FileItems::SetTypeAndCreator(path, fileType, creator);
+    return err;
+}
+
 OSErr FSpFileCopy(const FSSpec* source, const FSSpec* destFolder, ConstStr255Param copyName)
 {
     long folderID = 0;
@@ -147,8 +165,16 @@ OSErr FSpFileCopy(const FSSpec* source, const FSSpec* destFolder, ConstStr255Par
         return dupFNErr;
     if (err != fnfErr)
         return err;
+    std::string sourcePath;
+    struct stat sourceInfo;
+    err = toolbox::FileItems::PathOfSpec(source, &sourcePath);
+    if (err != noErr)
+        return err;
+    // The permissions of what is copied: the file a link leads to, whose forks are read.
+    if (stat(sourcePath.c_str(), &sourceInfo) != 0)
+        return toolbox::OSErrFromErrno(errno);
     constexpr OSType kNoParticularType = 0x3F3F3F3F; // four question marks, spelt out: "??'" is a trigraph
-    err = FSpCreate(&copy, kNoParticularType, kNoParticularType, 0);
+    err = FSpCreateWithPermissions(&copy, kNoParticularType, kNoParticularType, UInt16(sourceInfo.st_mode & 0777));
     if (err != noErr)
         return err;
     err = CopyForks(source, &copy);
