@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct Arguments {
@@ -101,16 +104,33 @@ std::vector<float> Unload(const XFFTVolume& volume)
     return values;
 }
 
+// Writes all the bytes; false on any failure.
+bool WriteAll(int fd, const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t written = write(fd, bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        count -= std::size_t(written);
+    }
+    return true;
+}
+
 void WritePlanes(const std::string& path, const std::vector<float>& values)
 {
+    // The partial file's name is known in advance: a link planted there (in a folder others may write to) is
+    // refused, never written through.
     const std::string partial = path + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(values.data()), std::streamsize(values.size() * sizeof(float)));
-        if (!out.flush()) {
-            std::remove(partial.c_str());
-            Usage("cannot write " + path);
-        }
+    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        Usage("cannot write " + path + ": " + std::strerror(errno));
+    const bool written = WriteAll(fd, reinterpret_cast<const char*>(values.data()), values.size() * sizeof(float));
+    if (close(fd) != 0 || !written) {
+        std::remove(partial.c_str());
+        Usage("cannot write " + path);
     }
     if (std::rename(partial.c_str(), path.c_str()) != 0) {
         std::remove(partial.c_str());

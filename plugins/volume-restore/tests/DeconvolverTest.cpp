@@ -19,6 +19,7 @@
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/NumpyScript.h"
+#include "support/TemporaryHome.h"
 #include "toolbox/base/ParallelFor.h"
 
 #include <gtest/gtest.h>
@@ -532,6 +533,34 @@ TEST_F(DeconvolverTest, RawRestoreProgramRefusesBadInputWithoutWritingOutput)
         EXPECT_FALSE(std::filesystem::exists(output)) << arguments;
     }
     std::filesystem::remove_all(folder);
+#endif
+}
+
+// The partial file the program writes first has a name known in advance: a link planted there is refused, and
+// neither what it leads to nor the output is written.
+TEST_F(DeconvolverTest, RawRestoreProgramRefusesALinkAtItsPartialFile)
+{
+#ifdef QUORVEX_VOLUME_RESTORE_RAW
+    const std::filesystem::path folder = quorvex_test::TestHome().MakeFolder("raw-link");
+    const std::string input = (folder / "in.raw").string(), output = (folder / "out.raw").string();
+    std::vector<float> planes(8 * 6 * 4, 5.0f);
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(planes.data()), std::streamsize(planes.size() * sizeof(float)));
+    const std::filesystem::path victim = folder / "victim";
+    std::ofstream(victim) << "kept";
+    std::filesystem::create_symlink(victim, output + ".partial");
+    const std::string said = quorvex_test::CommandOutput(
+        std::string(QUORVEX_VOLUME_RESTORE_RAW) + " 8 6 4 1 '" + input + "' '" + output + "' 2>&1; echo status=$?");
+    EXPECT_EQ(said.find("status=0"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_EQ(std::filesystem::file_size(victim), 4u);
+    // Without the link the same run writes its output.
+    std::filesystem::remove(output + ".partial");
+    EXPECT_NE(quorvex_test::CommandOutput(std::string(QUORVEX_VOLUME_RESTORE_RAW) + " 8 6 4 1 '" + input + "' '"
+                  + output + "' >/dev/null 2>&1; echo status=$?")
+                  .find("status=0"),
+        std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(output), planes.size() * sizeof(float));
 #endif
 }
 
