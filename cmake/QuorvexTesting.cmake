@@ -38,10 +38,12 @@ function(quorvex_add_test target)
   if(ARG_GLOB)
     set(data_dir ${ARG_GLOB})
   endif()
-  # The fixtures' folder is also built in, so that a test program run by hand finds them too.
+  # The fixtures' folder is also built in, so that a test program run by hand finds them too; so is the choice of
+  # the simulated camera libraries, so that a vendor's library installed on the machine changes no test.
   set(data_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_data_dir.cpp)
   file(GENERATE OUTPUT ${data_source} CONTENT
-    "#include <cstdlib>\nstatic const int kDataDir = setenv(\"QUORVEX_TEST_DATA\", \"${data_dir}\", 0);\n")
+    "#include <cstdlib>\nstatic const int kDataDir = setenv(\"QUORVEX_TEST_DATA\", \"${data_dir}\", 0);\n\
+static const int kSimulatedCameras = setenv(\"QUORVEX_SIMULATED_CAMERAS\", \"1\", 0);\n")
   add_executable(${target} ${sources} ${data_source})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} quorvex_test_main GTest::gtest GTest::gmock)
   quorvex_speed_up_test_build(${target})

@@ -7,31 +7,109 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 enum : short { kLoaderMessageLevel = 512 };
 
-// The shared object that stands for each vendor library. The bundle's Frameworks folder, on the plug-ins'
-// search path, holds the simulated ones; a vendor's own Linux library of that file name is found on the
-// system's library path.
-std::string FileOfLibrary(const char* library)
-{
-    static const std::map<std::string, std::string> kFiles = { { "C14 Library", "libC14Library.so" },
-        { "DC500 Library", "libDC500Library.so" }, { "LeicaDFC.lib", "libLeicaDFC.so" },
-        { "QCam.framework", "libQCam.so" }, { "dcamapi", "libdcamapi.so" }, { "PVCAM", "libpvcam.so" },
-        { "Axiocamlib", "libAxioCam.so" }, { "ASLsnapper", "libASLsnapper.so" }, { "SpotCam", "libSpotCam.so" } };
-    auto found = kFiles.find(library);
-    return found == kFiles.end() ? std::string(library) : found->second;
-}
-
 void LogLoaderMessage(const char* message)
 {
     AddSessionLogLine(message, long(std::strlen(message)), kLoaderMessageLevel);
+}
+
+// The files of one camera library: the maker's, and the build's simulated stand-in under a name of its own.
+struct LibraryFiles {
+    std::string maker;
+    std::string simulated;
+};
+
+LibraryFiles FilesOfLibrary(const char* library)
+{
+    static const std::map<std::string, LibraryFiles> kFiles = {
+        { "C14 Library", { "libC14Library.so", "libQuorvexSimulatedC14.so" } },
+        { "DC500 Library", { "libDC500Library.so", "libQuorvexSimulatedDC500.so" } },
+        { "LeicaDFC.lib", { "libLeicaDFC.so", "libQuorvexSimulatedLeicaDFC.so" } },
+        { "QCam.framework", { "libQCam.so", "libQuorvexSimulatedQCam.so" } },
+        { "dcamapi", { "libdcamapi.so", "libQuorvexSimulatedDCAM.so" } },
+        { "PVCAM", { "libpvcam.so", "libQuorvexSimulatedPVCAM.so" } },
+        { "Axiocamlib", { "libAxioCam.so", "libQuorvexSimulatedAxioCam.so" } },
+        { "ASLsnapper", { "libASLsnapper.so", "libQuorvexSimulatedSnapper.so" } },
+        { "SpotCam", { "libSpotCam.so", "libQuorvexSimulatedSpotCam.so" } },
+    };
+    auto found = kFiles.find(library);
+    return found == kFiles.end() ? LibraryFiles { library, {} } : found->second;
+}
+
+// The bundle's Frameworks folder, which holds the framework and the simulated libraries.
+std::string FrameworksFolder()
+{
+    Dl_info info {};
+    void (*inFramework)(const char*, long, short) = &AddSessionLogLine;
+    if (dladdr(reinterpret_cast<void*>(inFramework), &info) == 0 || !info.dli_fname)
+        return {};
+    // <Frameworks>/QuorvexCore.framework/QuorvexCore
+    std::string framework = info.dli_fname;
+    size_t folder = framework.rfind('/');
+    size_t frameworks = folder == std::string::npos || folder == 0 ? std::string::npos : framework.rfind('/', folder - 1);
+    return frameworks == std::string::npos ? std::string() : framework.substr(0, frameworks);
+}
+
+bool SettingIsOn(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// The places a library is opened from, in turn: the maker's library in the folders the camera set-up names, then
+// on the system's library path (the plug-ins' own search path names no folder of the bundle), and only where
+// neither has it the simulated one. With the simulated cameras chosen, only the simulated one.
+std::vector<std::string> CandidatesFor(const char* library)
+{
+    LibraryFiles files = FilesOfLibrary(library);
+    std::vector<std::string> candidates;
+    if (!SettingIsOn(kSimulatedCamerasSetting)) {
+        std::string_view folders = std::getenv(kCameraLibraryPathSetting) ? std::getenv(kCameraLibraryPathSetting) : "";
+        while (!folders.empty()) {
+            size_t colon = folders.find(':');
+            std::string_view folder = folders.substr(0, colon);
+            folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+            // Only an absolute folder: a relative one would depend on where the program was started.
+            if (!folder.empty() && folder.front() == '/')
+                candidates.push_back(std::string(folder) + "/" + files.maker);
+        }
+        candidates.push_back(files.maker);
+    }
+    std::string frameworks = FrameworksFolder();
+    if (!files.simulated.empty() && !frameworks.empty())
+        candidates.push_back(frameworks + "/" + files.simulated);
+    return candidates;
+}
+
+// The first candidate that opens. When none does, failure is the loader's message for the first one tried (the
+// maker's library, unless the simulated ones are chosen); a simulated library taken because no maker's library
+// opened is said among the loader's debugging lines, with that message.
+void* OpenFirstCandidate(const char* library, std::string* failure)
+{
+    const std::string simulated = FilesOfLibrary(library).simulated;
+    for (const std::string& candidate : CandidatesFor(library)) {
+        if (void* connection = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            if (!failure->empty() && !simulated.empty() && candidate.ends_with("/" + simulated))
+                CSessionLog::AddDebugLine(
+                    "Quorvex: MCallCFM - No vendor library " + std::string(library) + " (" + *failure + "), simulated");
+            return connection;
+        }
+        const char* message = dlerror();
+        if (failure->empty() && message)
+            *failure = message;
+    }
+    return nullptr;
 }
 
 void* OpenLibrary(const char* library)
@@ -42,12 +120,12 @@ void* OpenLibrary(const char* library)
     auto found = connections.find(library);
     if (found != connections.end())
         return found->second;
-    void* connection = dlopen(FileOfLibrary(library).c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string failure;
+    void* connection = OpenFirstCandidate(library, &failure);
     if (!connection) {
-        const char* message = dlerror();
         CSessionLog::AddDebugLine("Quorvex: MCallCFM - Error " + std::to_string(int(cfragNoLibraryErr))
-            + " opening library " + library + ", error info is " + (message ? message : ""));
-        LogLoaderMessage(message ? message : library);
+            + " opening library " + library + ", error info is " + failure);
+        LogLoaderMessage(failure.empty() ? library : failure.c_str());
         Failure(cfragNoLibraryErr, 0);
     }
     connections.emplace(library, connection);

@@ -8,6 +8,13 @@
 
 #include <utility>
 
+// Where camera libraries are looked for. The maker's library (libpvcam.so for "PVCAM", and so on) is found first in
+// the folders this setting names (absolute, separated by colons), then on the system's library path; the build's
+// simulated library, under a name of its own in the bundle's Frameworks folder, only where neither has the maker's.
+constexpr const char* kCameraLibraryPathSetting = "QUORVEX_CAMERA_LIBRARY_PATH";
+// Set (and not "0"), the simulated libraries are used and the makers' are not looked for.
+constexpr const char* kSimulatedCamerasSetting = "QUORVEX_SIMULATED_CAMERAS";
+
 // Opens the library (once per process; a failure is retried on the next call) and answers the entry's address,
 // writing the loader's progress to the standard output. A library that cannot be opened fails with
 // cfragNoLibraryErr, a missing entry with cfragNoSymbolErr, the loader's own message logged.
