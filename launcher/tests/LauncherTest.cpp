@@ -2,6 +2,7 @@
 // to quit, then ends cleanly; files named on its command line that cannot be opened are reported, and it keeps
 // running.
 
+#include "support/ExternalTools.h"
 #include "support/ProgramStarter.h"
 #include "support/TemporaryHome.h"
 
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,7 +89,8 @@ TEST(LauncherTest, FilesThatCannotBeOpenedAreReportedAndTheProgramRunsOn)
 }
 
 // An application bundle of its own around the program: the build's framework and resources, and the plug-ins
-// named (none: no Plugins folder), unless the framework is left out. Answers the program's path.
+// named (none: no Plugins folder). Without the framework only its library is there (the program finds the libraries
+// it links beside itself), not the framework's bundle. Answers the program's path.
 std::string MakeApplication(const std::string& name, const std::vector<std::string>& plugIns, bool withFramework = true)
 {
     namespace fs = std::filesystem;
@@ -97,8 +100,17 @@ std::string MakeApplication(const std::string& name, const std::vector<std::stri
     fs::copy_file(QUORVEX_PROGRAM_PATH, contents / "MacOS" / "Quorvex");
     fs::copy_file(built / "Info.plist", contents / "Info.plist");
     fs::create_directory_symlink(built / "Resources", contents / "Resources");
-    if (withFramework)
+    if (withFramework) {
         fs::create_directory_symlink(built / "Frameworks", contents / "Frameworks");
+    } else {
+        const fs::path library = fs::path("QuorvexCore.framework") / "QuorvexCore";
+        fs::create_directories(contents / "Frameworks" / library.parent_path());
+        fs::create_symlink(built / "Frameworks" / library, contents / "Frameworks" / library);
+        for (const fs::directory_entry& entry : fs::directory_iterator(built / "Frameworks")) {
+            if (entry.is_regular_file())
+                fs::create_symlink(entry.path(), contents / "Frameworks" / entry.path().filename());
+        }
+    }
     for (const std::string& plugIn : plugIns) {
         fs::create_directories(contents / "Plugins");
         fs::copy(fs::path(QUORVEX_TEST_PLUGINS_DIR) / (plugIn + ".plugin"), contents / "Plugins" / (plugIn + ".plugin"),
@@ -174,6 +186,118 @@ TEST(LauncherTest, WithoutTheFrameworkItSaysSoAndEnds)
     const std::vector<std::string> report = Lines(errors);
     ASSERT_FALSE(report.empty());
     EXPECT_NE(report[0].find("framework"), std::string::npos) << report[0];
+}
+
+// The folders a binary's dynamic section names for its libraries (RUNPATH and RPATH), as readelf shows them.
+std::vector<std::string> SearchPathsOf(const std::string& binary)
+{
+    std::vector<std::string> paths;
+    for (const std::string& line : quorvex_test::CommandOutputLines("readelf -d '" + binary + "' 2>/dev/null")) {
+        const size_t open = line.find("path: [");
+        if (open == std::string::npos)
+            continue;
+        std::string list = line.substr(open + 7, line.rfind(']') - open - 7);
+        for (size_t start = 0; start <= list.size();) {
+            size_t colon = std::min(list.find(':', start), list.size());
+            paths.push_back(list.substr(start, colon - start));
+            start = colon + 1;
+        }
+    }
+    return paths;
+}
+
+bool IsElfFile(const std::filesystem::directory_entry& entry)
+{
+    if (!entry.is_regular_file() || entry.is_symlink())
+        return false;
+    char magic[4] = {};
+    std::ifstream(entry.path(), std::ios::binary).read(magic, 4);
+    return std::string(magic, 4) == "\x7f" "ELF";
+}
+
+// A binary finds its libraries only relative to itself: it names no folder by its absolute path.
+void ExpectOnlyOriginRelativeSearchPaths(const std::string& binary)
+{
+    for (const std::string& path : SearchPathsOf(binary))
+        EXPECT_EQ(path.rfind("$ORIGIN", 0), 0u) << binary << " searches " << path;
+}
+
+// Every binary of an installed copy.
+void ExpectOnlyOriginRelativeSearchPathsBelow(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    bool any = false;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (IsElfFile(entry)) {
+            any = true;
+            ExpectOnlyOriginRelativeSearchPaths(entry.path().string());
+        }
+    }
+    EXPECT_TRUE(any) << folder;
+}
+
+// Every program and library the build makes (the build lists them).
+TEST(LauncherTest, NoBinaryLooksForItsLibrariesByAnAbsolutePath)
+{
+    if (!quorvex_test::HaveTool("readelf"))
+        GTEST_SKIP() << "readelf is not installed";
+    std::ifstream list(std::string(QUORVEX_BUILD_DIR) + "/binaries.txt");
+    ASSERT_TRUE(list.good());
+    for (std::string binary; std::getline(list, binary);) {
+        if (std::filesystem::exists(binary))
+            ExpectOnlyOriginRelativeSearchPaths(binary);
+    }
+    ExpectOnlyOriginRelativeSearchPaths(QUORVEX_PROGRAM_PATH);
+}
+
+// The program installed under a prefix, that prefix then renamed: the copy starts, loads its plug-ins and quits,
+// and the dynamic loader never even looks into the build tree or the folder it was installed to.
+TEST(LauncherTest, AnInstalledCopyRunsAfterItsFolderIsRenamedAndLoadsNothingFromTheBuild)
+{
+    namespace fs = std::filesystem;
+    if (!quorvex_test::HaveTool("readelf"))
+        GTEST_SKIP() << "readelf is not installed";
+    const fs::path home = quorvex_test::TestHome().MakeFolder("relocated");
+    const fs::path installed = home / "installed";
+    const std::string install = std::string("'") + QUORVEX_CMAKE_COMMAND + "' --install '" + QUORVEX_BUILD_DIR
+        + "' --prefix '" + installed.string() + "' >/dev/null 2>&1 && echo installed";
+    ASSERT_EQ(quorvex_test::CommandOutput(install), "installed\n");
+    const fs::path moved = home / "moved";
+    fs::rename(installed, moved);
+    ExpectOnlyOriginRelativeSearchPathsBelow(moved.string());
+    const fs::path app = moved / "lib" / "quorvex" / "Quorvex.app";
+    ASSERT_TRUE(fs::is_directory(app / "Contents" / "Plugins"));
+
+    const std::string loaderLog = (home / "loader").string();
+    setenv("LD_DEBUG", "libs,files", 1);
+    setenv("LD_DEBUG_OUTPUT", loaderLog.c_str(), 1);
+    pid_t pid = StartProgram({}, {}, (app / "Contents" / "MacOS" / "Quorvex").string());
+    unsetenv("LD_DEBUG");
+    unsetenv("LD_DEBUG_OUTPUT");
+    ASSERT_GT(pid, 0);
+    // Quitting once the plug-ins are being loaded.
+    const std::string plugIns = app.string() + "/Contents/Plugins/";
+    std::string log;
+    for (int waited = 0; waited < 1500 && log.find(plugIns) == std::string::npos; ++waited) {
+        const timespec pause = { 0, 20'000'000 };
+        nanosleep(&pause, nullptr);
+        log.clear();
+        for (const fs::directory_entry& entry : fs::directory_iterator(home)) {
+            if (entry.path().filename().string().rfind("loader", 0) == 0) {
+                std::ifstream in(entry.path());
+                log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
+    }
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(pid, 60), 0);
+    EXPECT_NE(log.find(plugIns), std::string::npos) << "the plug-ins were loaded from the copy";
+    // The framework, from beside the program ($ORIGIN is the program's folder).
+    EXPECT_NE(log.find("trying file=" + app.string() + "/Contents/MacOS/../Frameworks/QuorvexCore.framework/QuorvexCore"),
+        std::string::npos)
+        << log.substr(0, 2000);
+    EXPECT_EQ(log.find(QUORVEX_BUILD_DIR), std::string::npos) << "the loader looked into the build tree";
+    EXPECT_EQ(log.find(installed.string() + "/"), std::string::npos) << "the loader looked for the folder renamed";
 }
 
 } // namespace
