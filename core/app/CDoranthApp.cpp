@@ -452,6 +452,7 @@ void CDoranthApp::StartUpAction(short count)
 {
     SetWatchCursor();
     MakeWindowsMenuAndDocker();
+    itsDocker->BeginStartUp();
     CApplication::StartUpAction(count);
     SendToPlugIns(kPlugMsgAddFileTypes);
     SendToPlugIns(kPlugMsgAppStartingUp);

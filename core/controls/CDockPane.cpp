@@ -5,6 +5,7 @@
 #include "controls/CDocker.h"
 #include "controls/CKVPalette.h"
 #include "controls/CPaletteDock.h"
+#include "controls/MUtils.h"
 #include "controls/PaletteBackground.h"
 #include "foundation/Failure.h"
 #include "foundation/PascalStrings.h"
@@ -16,9 +17,16 @@
 #include "toolbox/quickdraw/Regions.h"
 #include "toolbox/ui/Appearance.h"
 #include "toolbox/ui/Controls.h"
+#include "toolbox/ui/TextEdit.h"
 #include "views/CApplication.h"
 #include "views/CDragMgrReceiver.h"
 #include "views/CViewEnvironment.h"
+
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 #include "views/ToolboxUtilities.h"
 
 namespace {
@@ -455,7 +463,8 @@ void CDockPane::DoClick(Point hitPt, short modifiers, long)
             if (top)
                 top->CleanUpResources();
         });
-        short icon = dock->GetIconised() ? (top ? top->iconID : 0) : shrinkIconID;
+        // An icon's label is not redrawn as a pressed icon.
+        short icon = dock->GetIconised() ? 0 : shrinkIconID;
         if (TrackShrinkIcon(hitPt, icon)) {
             if (modifiers & kOptionKey)
                 dock->GetDocker()->IconiseAll(!dock->GetIconised(), CDocker::kDefaultArrangement);
@@ -526,13 +535,51 @@ void CDockPane::Draw(const Rect*)
     LineTo(port.left, short(port.bottom - 1));
     ForeColor(blackColor);
     short iconLeft = short((port.left + port.right) / 2 - 16);
-    short iconTop = short((port.top + port.bottom) / 2 - 16);
-    SetRect(&shrinkRect, iconLeft, iconTop, short(iconLeft + 32), short(iconTop + 32));
+    // A click anywhere on the icon opens the dock again.
+    shrinkRect = port;
     CKVPalette* top = dock->GetTopPalette(nullptr);
-    if (top && top->iconID) {
+    if (!top)
+        return;
+    // The icon tells which palette it holds: its small icon above its name, or its name alone.
+    Rect label { short(port.top + 2), short(port.left + 1), short(port.bottom - 1), short(port.right - 1) };
+    if (top->iconID) {
+        Rect icon { short(port.top + 2), short(iconLeft + 8), short(port.top + 18), short(iconLeft + 24) };
         top->PrepareResources();
-        PlotIcon(shrinkRect, top->iconID, false);
+        PlotIcon(icon, top->iconID, false);
         top->CleanUpResources();
+        label.top = short(icon.bottom + 1);
+    }
+    TextFont(3);
+    TextSize(9);
+    TextFace(normal);
+    DrawIconLabel(CBetterString(top->title), label);
+}
+
+// The name in as many centred lines as the box holds, broken between words; a word too long for a line, or the
+// words left for the last line, end in an ellipsis.
+void CDockPane::DrawIconLabel(const CBetterString& name, const Rect& box)
+{
+    std::istringstream words { std::string(name.View()) };
+    std::vector<std::string> all { std::istream_iterator<std::string>(words), std::istream_iterator<std::string>() };
+    const short width = short(box.right - box.left);
+    const short lineHeight = 10;
+    const long lines = std::max(1, (box.bottom - box.top) / lineHeight);
+    size_t next = 0;
+    for (long line = 0; line < lines && next < all.size(); ++line) {
+        std::string text = all[next++];
+        bool last = line + 1 == lines;
+        while (next < all.size()) {
+            std::string longer = text + " " + all[next];
+            if (!last && MUtils::GetThemeTextWidth(CBetterString(longer.c_str()), kThemeCurrentPortFont, kThemeStateActive,
+                             false, 0) > width)
+                break;
+            text = longer;
+            ++next;
+        }
+        CBetterString shown = MUtils::GetTruncatedThemeText(
+            CBetterString(text.c_str()), width, truncEnd, kThemeCurrentPortFont, kThemeStateActive);
+        Rect row { short(box.top + line * lineHeight), box.left, short(box.top + (line + 1) * lineHeight), box.right };
+        MUtils::DrawThemeText(shown, CRect(row), teCenter, kThemeCurrentPortFont, kThemeStateActive, false, false);
     }
 }
 

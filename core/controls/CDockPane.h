@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/CBetterString.h"
 #include "toolbox/ui/Menus.h"
 #include "views/CPane.h"
 
@@ -59,6 +60,7 @@ private:
     CPaletteDock* GetDock() const;
     // The palette background pattern over rgn, or the background colour without one.
     void FillBackground(RgnHandle rgn);
+    void DrawIconLabel(const CBetterString& name, const Rect& box);
 
     short trashIconID;
     short shrinkIconID;

@@ -189,6 +189,12 @@ void StartUpRestoreFunc(CPaletteDock* dock)
     CWindow* window = dock->GetWindow();
     if (!window)
         return;
+    if (dock->placeIconAtStartUp) {
+        // Its place when the user opens it first is found now, clear of the others; it starts as an icon.
+        dock->placeIconAtStartUp = false;
+        dock->GetDocker()->PlaceApart(dock);
+        window->Move(dock->iconLocation.h, dock->iconLocation.v);
+    }
     if (dock->iconiseAtStartUp) {
         Rect port;
         GetPortBounds(window->GetMacPort(), &port);
@@ -546,7 +552,12 @@ void CDocker::SaveDockLocations()
 
 void CDocker::ShowDocksAtStartUp()
 {
+    bool arrange = false;
+    ForEachDock(itsDirectors, [&](CPaletteDock* dock) { arrange = arrange || dock->placeIconAtStartUp; });
+    if (arrange)
+        ArrangeIconViews(kDefaultArrangement);
     ForEachDock(itsDirectors, StartUpRestoreFunc);
+    startingUp = false;
 }
 
 void CDocker::RefreshDocks()

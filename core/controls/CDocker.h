@@ -50,6 +50,11 @@ public:
     virtual void HideAllDocks();
     virtual void SaveDockLocations();
     virtual void ShowDocksAtStartUp();
+    // The application's start-up is making its palettes, which ShowDocksAtStartUp then shows: a palette of which
+    // nothing was saved (the first start) starts as an icon unless it is one shown at first start. Outside
+    // start-up every palette shows as it comes.
+    void BeginStartUp() { startingUp = true; }
+    Boolean StartingUp() const { return startingUp; }
     virtual Boolean AllAreIconised();
     virtual Boolean AllAreHidden();
     virtual Boolean AllAreVisible();
@@ -66,6 +71,7 @@ public:
 protected:
     short nextDockID;
     short dockWindowID = 0;
+    Boolean startingUp = false;
 };
 
 // Item functions over the docks and the views of a dock.

@@ -348,6 +348,13 @@ void CKVPalette::MakeAvailableToUser(unsigned char restore)
         dock->iconiseAtStartUp = iconised;
         return;
     }
+    if (restore && !shownAtFirstStart && dock->hidden && dock->GetDocker()->StartingUp()) {
+        // Nothing saved of it yet, and start-up is still making palettes: it starts as an icon.
+        dock->showAtStartUp = true;
+        dock->iconiseAtStartUp = true;
+        dock->placeIconAtStartUp = true;
+        return;
+    }
     if (dock->hidden) {
         dock->GetDocker()->PlaceApart(dock);
         Point place = dock->iconised ? dock->iconLocation : dock->normalLocation;

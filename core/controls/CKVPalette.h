@@ -43,6 +43,9 @@ public:
     virtual void SetFlags(unsigned long flags);
     // 0 over the dock's trash, 1 over its New button, -1 elsewhere (local is in window coordinates).
     virtual short TestDragTarget(Point local);
+    // A palette shown on the first start, before anything was saved of it (the layers, the tools); every other
+    // palette then starts as an icon, so that a newcomer's screen is not covered by palettes they never asked for.
+    void SetShownAtFirstStart(Boolean shown) { shownAtFirstStart = shown; }
 
     void GetInterior(LongRect* interior) const override;
     void DispatchClick(EventRecord* event) override;
@@ -71,6 +74,7 @@ public:
     long signature;
     Str255 title;
     unsigned long flags;
+    Boolean shownAtFirstStart = false;
 
 private:
     // Drags the palette by a tab; a drop no dock takes goes to the docker.

@@ -61,6 +61,8 @@ public:
     CDockPane* itsDockPane;
     Boolean showAtStartUp;
     Boolean iconiseAtStartUp;
+    // Iconised at start-up where the icons are arranged, having no saved icon place of its own.
+    Boolean placeIconAtStartUp = false;
     long baseWidth;
     long baseHeight;
     long rememberedHeight;

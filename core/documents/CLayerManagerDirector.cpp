@@ -166,6 +166,7 @@ void CLayerManagerDirector::MakeLayerManagerInterface(Handle prefs)
     GetIndString(title, kStrings, kPaletteTitle);
     itsPalette->SetPaletteTitle(title);
     itsPalette->SetSignature(kPaletteSignature);
+    itsPalette->SetShownAtFirstStart(true);
     itsPalette->SetIcon(kPaletteIcon);
     dock->AddPalette(itsPalette);
     itsPalette->MakeAvailableToUser(true);

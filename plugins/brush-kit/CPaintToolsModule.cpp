@@ -96,6 +96,7 @@ void CPaintToolsModule::AppStartingUp()
         auto* docker = reinterpret_cast<CPaletteDock*>(dock);
         itsPalette = new CPaintToolsPalette(docker, this);
         docker->AddPalette(itsPalette);
+        itsPalette->SetShownAtFirstStart(true);
         itsPalette->MakeAvailableToUser(true);
         SetPaneContainer(itsPalette->GetMainPane());
         if (itsPrefs)

@@ -4,6 +4,7 @@
 // from the command line are closed at a quit without an alert.
 
 #include "ScriptedApplication.h"
+#include "toolbox/quickdraw/Screen.h"
 #include "toolbox/ui/FileDrops.h"
 #include "toolbox/ui/Windows.h"
 #include "views/CAbstractText.h"
@@ -15,6 +16,8 @@
 #include "controls/CCheckBox.h"
 #include "controls/CFixedWidthPopupPane.h"
 #include "controls/CMiniMBarPane.h"
+#include "controls/CDocker.h"
+#include "controls/CPaletteDock.h"
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "files/CFileFilter.h"
@@ -1702,4 +1705,72 @@ TEST(WholeProgramTest, ThePaintToolsFindTheirSettingsAgainAfterARestart)
     EXPECT_EQ(second.substr(6), written.substr(6)) << "everything but the tool in use";
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
+}
+
+// A first start with an empty home on a screen of the size given, a LIFF and a TIFF named on the command line:
+// each document's image area is wholly in view (no shown dock covers its window's content), every dock but the
+// layers' and the tools' starts as an icon, and Windows > (the first document) brings that one to the front.
+void CheckFirstStartShowsTheDocuments(short width, short height)
+{
+    if (!quorvex_test::HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick is missing";
+    ASSERT_TRUE(toolbox::SetScreenSize(width, height));
+    const std::string folder = quorvex_test::TestHome().MakeFolder("first-start");
+    const std::string tiff = folder + "/camera.tif";
+    quorvex_test::CommandOutput(
+        "convert -size 696x520 gradient:black-white -depth 16 -compress none '" + tiff + "' 2>/dev/null");
+    const std::vector<std::string> files { WriteFixture(folder, "stack.liff", { 12, 12, 12 }), tiff };
+    std::vector<std::string> covered, titles;
+    int expanded = 0, icons = 0;
+    std::string front;
+    RunScripted(files, [&](ScriptedApplication& application) {
+        std::vector<Rect> docks;
+        CPtrArray<CDirector>* all = application.GetDocker()->GetDirectors();
+        for (long n = 1; all && n <= all->GetNumItems(); ++n) {
+            auto* dock = static_cast<CPaletteDock*>(all->NthItem(n));
+            if (dock->inPool || dock->hidden || !dock->GetWindow())
+                continue;
+            Rect frame;
+            GetWindowBounds(dock->GetWindow()->GetMacWindow(), kWindowStructureRgn, &frame);
+            docks.push_back(frame);
+            ++(dock->iconised ? icons : expanded);
+        }
+        for (long n = 1; n <= application.CountDirectors(); ++n) {
+            auto* document = dynamic_cast<CBenchMainDocument*>(application.GetDirectors()->NthItem(n));
+            if (!document)
+                continue;
+            Str255 title;
+            GetWTitle(document->GetWindow()->GetMacWindow(), title);
+            titles.emplace_back(reinterpret_cast<const char*>(title + 1), title[0]);
+            Rect content, common;
+            GetWindowBounds(document->GetWindow()->GetMacWindow(), kWindowContentRgn, &content);
+            Rect screen = toolbox::ScreenBounds();
+            if (!SectRect(&content, &screen, &common) || !EqualRect(&common, &content))
+                covered.push_back(titles.back() + " leaves the screen");
+            for (const Rect& dock : docks) {
+                if (SectRect(&content, &dock, &common))
+                    covered.push_back(titles.back() + " under a dock");
+            }
+        }
+        if (!titles.empty())
+            front = application.Choose({ "Windows", titles.front() }).frontWindow;
+        CloseEveryDocument(application);
+    });
+    EXPECT_EQ(titles.size(), 2u);
+    EXPECT_TRUE(covered.empty()) << Joined(covered);
+    EXPECT_LE(expanded, 2) << "only the layers and the tools start open";
+    EXPECT_GT(icons, 0);
+    if (!titles.empty()) {
+        EXPECT_EQ(front, titles.front());
+    }
+}
+
+TEST(WholeProgramTest, AFirstStartShowsItsDocumentsClearOfThePalettesAt1280x1024)
+{
+    CheckFirstStartShowsTheDocuments(1280, 1024);
+}
+
+TEST(WholeProgramTest, AFirstStartShowsItsDocumentsClearOfThePalettesAt1600x1000)
+{
+    CheckFirstStartShowsTheDocuments(1600, 1000);
 }
