@@ -4,6 +4,7 @@
 
 #include "foundation/CTimeStamp.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CImageView.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "plugin-host/CPlugIn.h"
@@ -284,6 +285,9 @@ void CPlaybackEngine::ShowTheLayer()
         if (quiet)
             layerManager->SetBroadcasting(false);
         layerManager->SelectLayer(currentLayer);
+        // The window shows the new layer now: the selection alone only marks the view as needing it.
+        if (CImageView* panorama = layerManager->GetPanorama())
+            panorama->RedrawVisiblePortion();
         if (quiet)
             layerManager->SetBroadcasting(wasBroadcasting);
     }

@@ -199,6 +199,54 @@ TEST_F(SlideShowTest, TheLayerDueNextIsReadFromItsFileAsSoonAsTheOneBeforeIsShow
     engine.SetCurLM(nullptr);
 }
 
+// The document window shows each layer as the show reaches it, with the layer manager's notices on and off.
+TEST_F(SlideShowTest, TheDocumentWindowShowsEachLayerAsTheShowReachesIt)
+{
+    const ResFileRefNum window = OpenCompiledResources(quorvex_test::TestHome().MakeFolder("slide-window"),
+        "slide-window", plugin_test::FileText("../../../core/resources/ImageWindow.r"),
+        quorvex_test::TestDataPath("../../../core/resources/pictures"));
+    ASSERT_NE(window, kResFileNotOpened);
+    ScopeGuard close([window] { CloseResFile(window); });
+    const RGBColor colours[] = { { 0xFFFF, 0, 0 }, { 0, 0xFFFF, 0 }, { 0, 0, 0xFFFF } };
+    const UInt32 words[] = { 0xFF0000, 0x00FF00, 0x0000FF };
+    for (bool quiet : { false, true }) {
+        layer_test::Document shown(nullptr, 1000, 800);
+        shown.document->MakeWindow(nullptr);
+        for (const RGBColor& colour : colours) {
+            CLayer* layer = shown.Add(new CLayer(shown.Manager(), kImageLayer, 32));
+            ASSERT_TRUE(layer->PrepareToDrawToImage());
+            Rect bounds;
+            layer->GetLayerBounds(&bounds);
+            RGBForeColor(&colour);
+            PaintRect(&bounds);
+            layer->FinishDrawing();
+        }
+        CWindow* frame = shown.document->GetWindow();
+        ASSERT_NE(frame, nullptr);
+        frame->Show();
+        frame->Select();
+        frame->Update();
+        LongRect aperture;
+        shown.Panorama()->GetFrame(&aperture);
+        Rect local;
+        shown.Panorama()->FrameToWindR(&aperture, &local);
+        Rect content;
+        GetWindowBounds(frame->GetMacWindow(), kWindowContentRgn, &content);
+        const short h = short(content.left + local.left + 20), v = short(content.top + local.top + 20);
+        engine.SetQuiet(quiet);
+        engine.SetCurLM(shown.Manager());
+        engine.SetMode(CPlaybackEngine::kLoop);
+        engine.SetState(CPlaybackEngine::kPlaying);
+        for (int step = 0; step < 5; ++step) {
+            engine.Do();
+            EXPECT_EQ(toolbox::ScreenPixel(h, v), words[step % 3]) << "quiet " << quiet << ", step " << step;
+        }
+        engine.SetState(CPlaybackEngine::kStopped);
+        engine.SetCurLM(nullptr);
+        frame->Hide();
+    }
+}
+
 TEST_F(SlideShowTest, RatesBecomeTicksToTheNearestTick)
 {
     EXPECT_EQ(CPlaybackEngine::RateTicks(0x8000), 30u);
