@@ -11,6 +11,7 @@
 #include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/CSerialCommand.h"
 #include "support/BroadcastWatcher.h"
 #include "support/FailureOf.h"
@@ -296,4 +297,30 @@ TEST_F(OlympusDevicesTest, TheDiscoveryRecordsWhatTheStandAcceptsAndAStopKeepsTh
     StopHost();
     EXPECT_EQ(Sent("OBS ").size(), 72u) << "one discovery tried the combinations";
     EXPECT_EQ(Sent("OBJ ").size(), 8u + 1u) << "the stopped one moved to the first objective only";
+}
+
+// A stand that goes quiet, garbles its replies or answers a byte at a time once online holds no idle pass over
+// 100 ms; a quiet one's poll marks its line silent.
+TEST_F(OlympusDevicesTest, AQuietGarbledOrSlowStandHoldsNoIdlePass)
+{
+    for (const char* mode : { "mute", "garbage 20", "split 20" }) {
+        SCOPED_TRACE(mode);
+        StartAll();
+        ASSERT_TRUE(module->IsStandOnline());
+        CSerialQueue* queue = module->GetStatusChecker()->GetQueue();
+        Cue(mode);
+        const bool mute = std::string(mode) == "mute";
+        double longest = 0;
+        // Past the checker's next polls (every 300 ticks); a quiet stand until its poll has timed out.
+        for (int n = 0; n < 700 && !(mute && queue->IsSilent()); ++n) {
+            longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
+            CThread::SleepTicks(1);
+        }
+        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
+        EXPECT_LT(longest, 0.1);
+        if (mute) {
+            EXPECT_TRUE(queue->IsSilent());
+        }
+        StopHost();
+    }
 }
