@@ -1,6 +1,7 @@
 #include "plugin-host/MStateSaver.h"
 
 #include "controls/CProgress.h"
+#include "foundation/AlertFunctions.h"
 #include "controls/ProgressDialog.h"
 #include "foundation/CHandleStream.h"
 #include "foundation/CStream.h"
@@ -88,12 +89,42 @@ void MStateSaver::RestoreStates(bool restoreFlag, CBenchMainDocument* document)
     } catch (const CException&) {
         // A missing text does not stop the restore.
     }
+    restoreFailures.clear();
     long done = 0;
     for (const std::unique_ptr<MState>& state : states) {
-        state->RestoreState(restoreFlag, document);
+        try {
+            state->RestoreState(restoreFlag, document);
+        } catch (const CException& failure) {
+            restoreFailures.push_back({ state->GetName(), failure.error, failure.message });
+        }
         if (!progress.Update(++done))
             Failure(kSilentFailure, 0);
     }
+    if (!restoreFailures.empty())
+        Failure(restoreFailures.front().error, restoreFailures.front().message);
+}
+
+CBetterString MStateSaver::DescribeRestoreFailures() const
+{
+    CBetterString text;
+    for (const RestoreFailure& failure : restoreFailures) {
+        if (text.length() > 0)
+            text += "\r";
+        text += failure.name;
+        text += ": ";
+        Str255 reason = { 0 };
+        if (failure.error != kSilentFailure) {
+            PlugInErrorTexts plugIns;
+            GetErrorMsgText(short(failure.error), failure.message, reason);
+        }
+        if (reason[0] > 0) {
+            text += CBetterString(reason);
+        } else {
+            text += "error ";
+            text += long(failure.error);
+        }
+    }
+    return text;
 }
 
 CBetterString MStateSaver::GetDescription() const

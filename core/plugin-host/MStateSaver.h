@@ -31,8 +31,18 @@ public:
     virtual void RemoveState(const CBetterString& name);
     virtual bool HasState(const CBetterString& name) const;
     // Puts every state back in order under a progress display; the user's stop fails silently (states already
-    // restored stay restored).
+    // restored stay restored). A state that fails to go back does not stop the others: each failure is noted
+    // (GetRestoreFailures), and once all were tried the first one's failure is raised.
     virtual void RestoreStates(bool flag, CBenchMainDocument* document);
+    struct RestoreFailure {
+        CBetterString name;
+        SInt32 error;
+        SInt32 message;
+    };
+    // The states the last restore could not put back, in order.
+    const std::vector<RestoreFailure>& GetRestoreFailures() const { return restoreFailures; }
+    // One line per failed state: its name, a colon and why ("Sutter A: the wheel does not answer.").
+    CBetterString DescribeRestoreFailures() const;
     // "Filter 2, shutter open and exposure 20 ms."; empty without described states.
     virtual CBetterString GetDescription() const;
     // A new handle holding the stream; the caller owns it.
@@ -57,6 +67,7 @@ private:
     void FailIfInvalid() const;
 
     std::vector<std::unique_ptr<MState>> states;
+    std::vector<RestoreFailure> restoreFailures;
     CBetterString name;
     char flag = 0;
     char secondFlag = 0;

@@ -57,7 +57,9 @@ void MFilterState::RestoreState(bool wait, CBenchMainDocument*)
     const long mode = wait ? 1 : 0;
     switch (itsDeviceType) {
     case kFilterWheelDevice:
-        device->SetFilterPosition(SInt16(itsValue), mode);
+        // Positions count from 1: a wheel that was never set up (no port) knew none when the state was taken.
+        if (itsValue > 0)
+            device->SetFilterPosition(SInt16(itsValue), mode);
         break;
     case kShutterDevice:
         device->SetShutterState(ShutterState(itsValue), mode);

@@ -16,3 +16,8 @@ MState* MFilterStateStrategy::MakeState()
 {
     return new MFilterState(itsDevice);
 }
+
+bool MFilterStateStrategy::IsStateValidInContext() const
+{
+    return itsDevice->GetDeviceType() != kFilterWheelDevice || itsDevice->GetFilterPosition() > 0;
+}

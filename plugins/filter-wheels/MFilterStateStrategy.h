@@ -11,6 +11,8 @@ public:
     explicit MFilterStateStrategy(CFilterwheel* device);
 
     MState* MakeState() override;
+    // A filter wheel is offered once it is set up: until then it knows no position (0) and could not go to one.
+    bool IsStateValidInContext() const override;
 
 protected:
     CFilterwheel* itsDevice;

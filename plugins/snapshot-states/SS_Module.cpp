@@ -147,7 +147,24 @@ void SS_Module::RestoreStateByID(short position, bool flag, CBenchMainDocument* 
     if (!handle)
         return;
     ReadState state(handle);
-    state.saver.RestoreStates(flag, document);
+    try {
+        state.saver.RestoreStates(flag, document);
+    } catch (const CException& failure) {
+        if (failure.error == kSilentFailure || state.saver.GetRestoreFailures().empty())
+            throw;
+        ReportRestoreFailures(state.saver);
+        Failure(kSilentFailure, 0);
+    }
+}
+
+void SS_Module::ReportRestoreFailures(const MStateSaver& saver)
+{
+    Str255 text;
+    saver.DescribeRestoreFailures().GetPStr(text);
+    ParamText(text, nullptr, nullptr, nullptr);
+    ShowCursor();
+    CPlugLoader own(this);
+    StopAlert(kRestoreFailedAlert, nullptr);
 }
 
 short SS_Module::FindStateByName(const CBetterString& name)

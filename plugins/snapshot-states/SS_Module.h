@@ -15,6 +15,7 @@
 #include <memory>
 
 class CBenchMainDocument;
+class MStateSaver;
 class CBetterString;
 class CPaletteDock;
 class CVoidPtrArray;
@@ -30,6 +31,7 @@ public:
     enum : long { kTaskDataSize = 262, kChoiceOffset = 0, kPositionOffset = 2, kHighlightOffset = 4, kNameOffset = 5 };
     enum : short { kChooseFromList = 1, kChooseByName = 2, kChooseByFKey = 3 };
     enum : short { kFunctionKeys = 15 };
+    enum : short { kRestoreFailedAlert = 15303 };
     // The character code of every function key.
     enum : char { kFunctionKeyChar = 0x10 };
 
@@ -44,7 +46,11 @@ public:
     virtual char GetStateFunctionKey(short position);
     virtual bool GetConfirmState(short position);
     virtual short GetNumStates();
+    // Restores what it can of the state; the devices that failed are named in an alert, after which the restore
+    // fails silently.
     virtual void RestoreStateByID(short position, bool flag, CBenchMainDocument* document);
+    // The alert that names each state of the saver that failed to go back, and why.
+    virtual void ReportRestoreFailures(const MStateSaver& saver);
     virtual short FindStateByName(const CBetterString& name);
     virtual short FindStateByFunctionKey(char keyCode);
     virtual void DeleteState(short position);

@@ -69,6 +69,20 @@ resource 'DITL' (15302, purgeable) {
     }
 };
 
+// Restoring a state put back what it could: ^0 names, one to a line, each device that failed and why.
+resource 'ALRT' (15303, purgeable) {
+    {0, 0, 170, 440}, 15303,
+    { OK, visible, silent; OK, visible, silent; OK, visible, silent; OK, visible, silent },
+    alertPositionMainScreen
+};
+resource 'DITL' (15303, purgeable) {
+    {
+        {138, 350, 158, 430}, button { enabled, "OK" };
+        {12, 68, 30, 430}, staticText { disabled, "These were not restored:" };
+        {34, 68, 130, 430}, staticText { disabled, "^0" };
+    }
+};
+
 // The state dialog. The tick table's icons: ticked, ticked and pressed, unticked, unticked and pressed.
 resource 'cicn' (15320) png "pictures/tick-on.png";
 resource 'cicn' (15321) png "pictures/tick-on-pressed.png";

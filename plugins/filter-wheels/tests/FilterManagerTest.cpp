@@ -219,6 +219,28 @@ TEST_F(FilterManagerTest, TheGenericAssignmentRecordIsTheOneAnOutsideCoderReadsA
 }
 
 
+// A wheel that was never set up (no port) knows no position: it is not offered for saved states, and a state taken
+// from it at position 0 puts nothing back instead of failing the whole restore.
+TEST_F(FilterManagerTest, AWheelThatKnowsNoPositionIsNotOfferedAndItsStateRestoresNothing)
+{
+    Wheel wheel("Emission", 0);
+    MStateSaverManager* saver = MStateSaverManager::sStateSaver;
+    ASSERT_NE(saver, nullptr);
+    const long before = saver->GetNumItems();
+    Start({ &wheel });
+    MStateStrategy* strategy = saver->NthItem(before + 6);
+    ASSERT_EQ(strategy->GetName(), CBetterString("Emission"));
+    EXPECT_FALSE(strategy->IsStateValidInContext());
+    std::unique_ptr<MState> state(strategy->MakeState());
+    state->SaveState(nullptr);
+    wheel.failure = 12720;
+    state->RestoreState(false, nullptr);
+    EXPECT_TRUE(wheel.moves.empty());
+    wheel.failure = 0;
+    wheel.position = 2;
+    EXPECT_TRUE(strategy->IsStateValidInContext()) << "set up";
+}
+
 TEST_F(FilterManagerTest, SavedStatesPutDevicesBackAndReadTheStreamAnOutsideCoderWrites)
 {
     Wheel wheel("Emission", 3);

@@ -15,6 +15,7 @@
 #include "controls/CPaletteDock.h"
 #include "foundation/CStream.h"
 #include "foundation/CVoidPtrArray.h"
+#include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/MState.h"
@@ -46,6 +47,7 @@
 namespace {
 
 constexpr short kBase = 15300;
+constexpr short kAbsentDeviceError = 12720;
 
 std::vector<std::string>& Restored()
 {
@@ -59,6 +61,9 @@ public:
     void SaveState(CBenchMainDocument*) override { }
     void RestoreState(bool flag, CBenchMainDocument*) override
     {
+        // A device that is not there fails as a wheel without its port does.
+        if (GetName().View().starts_with("absent"))
+            Failure(kAbsentDeviceError, 0);
         Restored().push_back(std::string(GetName().View()) + (flag ? " task" : " key"));
     }
     CBetterString GetStateDescription() const override { return GetName(); }
@@ -218,6 +223,30 @@ TEST_F(SnapshotStatesTest, EveryFunctionKeyIsSwallowedAndRestoresTheFirstStateOn
     EXPECT_TRUE(PassesHooks(0x00, 'a'));
     EXPECT_TRUE(PassesHooks(0x63, SS_Module::kFunctionKeyChar, keyUp));
     EXPECT_TRUE(PassesHooks(0x63, SS_Module::kFunctionKeyChar, autoKey));
+}
+
+// A device that fails does not stop the others: every other state is restored, and one alert names each device
+// that failed, with its error number when the error has no text of its own.
+TEST_F(SnapshotStatesTest, AStateWithAMissingDeviceRestoresTheOthersAndNamesTheMissingOnes)
+{
+    Append("bench", 0, { "absent wheel A", "filter 2", "absent wheel B", "shutter open" });
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    EXPECT_EQ(quorvex_test::FailureOf([&] { module->RestoreStateByID(1, false, nullptr); }), 1) << "told already";
+    EXPECT_EQ(Restored(), (std::vector<std::string> { "filter 2 key", "shutter open key" }));
+    const toolbox::ShownAlert& alert = toolbox::LastAlert();
+    EXPECT_EQ(alert.alertID, SS_Module::kRestoreFailedAlert);
+    std::string texts;
+    for (const std::string& item : alert.itemTexts)
+        texts += item + "|";
+    EXPECT_NE(texts.find("absent wheel A: error 12720\rabsent wheel B: error 12720"), std::string::npos) << texts;
+    // Without a failure nothing is shown.
+    Restored().clear();
+    toolbox::ForgetLastAlert();
+    Append("plain", 0, { "filter 3" });
+    module->RestoreStateByID(2, false, nullptr);
+    EXPECT_EQ(Restored(), (std::vector<std::string> { "filter 3 key" }));
+    EXPECT_EQ(toolbox::LastAlert().alertID, 0);
 }
 
 TEST_F(SnapshotStatesTest, AStateThatDoesNotReadCompletelyIsInvalidAndNeverRestoredHalfWay)
