@@ -1,7 +1,8 @@
 // The deconvolution engine. One iteration on a 512 by 512 by 32 stack is timed against the transforms it is made of:
-// FFTW real-to-complex and complex-to-real transforms of a volume of the same size, with FFTW's own plans on as many
-// threads as the engine's but at most 8, timed alternately with the iterations in the same run; the iterations timed
-// follow three that are not, as most of a run's do ("directions": how many the orthonormalisation kept). An iteration
+// FFTW real-to-complex and complex-to-real transforms of a volume of the same size, with FFTW's own plans (measured,
+// made before any timing and kept for the run) on as many threads as the engine's but at most 8, timed alternately
+// with the iterations in the same run; the iterations timed follow three that are not, as most of a run's do
+// ("directions": how many the orthonormalisation kept). An iteration
 // of n search directions is 9 + 2n convolutions, two transforms each (one for the variance, the residual, the gradient,
 // two for each of the two curvature directions, two for each direction of the subspace matrix, two for the
 // projections); the engine runs fewer (it reuses the blurred estimate and the gradient and takes each convolution
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <cmath>
 #include <fftw3.h>
+#include <map>
 #include <memory>
 #include <random>
 #include <time.h>
@@ -119,7 +121,8 @@ int ReferenceThreads()
     return std::min(toolbox::ParallelWorkers(), kBestReferenceThreads);
 }
 
-// FFTW's own in-place transforms of a volume, planned on the given count of threads.
+// FFTW's own in-place transforms of a volume, planned on the given count of threads with FFTW_MEASURE (FFTW times
+// the ways it could run them and keeps the fastest), as a program that cares for their speed plans them.
 class ReferenceTransforms {
 public:
     ReferenceTransforms(std::size_t width, std::size_t height, std::size_t depth, int threads)
@@ -129,8 +132,9 @@ public:
         auto* spectrum = reinterpret_cast<fftwf_complex*>(data);
         fftwf_init_threads();
         fftwf_plan_with_nthreads(threads);
-        forward = fftwf_plan_dft_r2c_3d(int(depth), int(height), int(width), data, spectrum, FFTW_ESTIMATE);
-        inverse = fftwf_plan_dft_c2r_3d(int(depth), int(height), int(width), spectrum, data, FFTW_ESTIMATE);
+        // Measuring writes over the array: it is filled afterwards.
+        forward = fftwf_plan_dft_r2c_3d(int(depth), int(height), int(width), data, spectrum, FFTW_MEASURE);
+        inverse = fftwf_plan_dft_c2r_3d(int(depth), int(height), int(width), spectrum, data, FFTW_MEASURE);
         std::fill_n(data, count, 1.0f);
     }
     ~ReferenceTransforms()
@@ -141,6 +145,17 @@ public:
     }
     ReferenceTransforms(const ReferenceTransforms&) = delete;
     ReferenceTransforms& operator=(const ReferenceTransforms&) = delete;
+
+    // The transforms of the iteration's volume on the given count of threads, planned once in the process before
+    // any benchmark times them and kept, with the wisdom FFTW gathered, as the engine keeps its own plans.
+    static ReferenceTransforms& Kept(int threads)
+    {
+        static std::map<int, std::unique_ptr<ReferenceTransforms>> kept;
+        std::unique_ptr<ReferenceTransforms>& transforms = kept[threads];
+        if (!transforms)
+            transforms = std::make_unique<ReferenceTransforms>(kWidth, kHeight, kIterationDepth, threads);
+        return *transforms;
+    }
 
     // Forward and inverse in turn, n transforms in all.
     void Run(std::size_t n)
@@ -185,7 +200,7 @@ void BM_Iteration(benchmark::State& state)
     }
     // FFTW's transforms of this volume run fastest on 8 threads here, fewer than the processors: the iteration on
     // more is weighed against them on 8.
-    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, ReferenceThreads());
+    ReferenceTransforms& reference = ReferenceTransforms::Kept(ReferenceThreads());
     double ours = 0, theirs = 0, modelledTransforms = 0, oursCPU = 0, theirsCPU = 0, directions = 0;
     std::size_t transforms = 0;
     for (auto _ : state) {
@@ -255,7 +270,7 @@ void BM_OwnTransforms(benchmark::State& state)
     XMemoryManager manager;
     XFFTVolume volume(kWidth, kHeight, kIterationDepth);
     volume.Fill(1);
-    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, ReferenceThreads());
+    ReferenceTransforms& reference = ReferenceTransforms::Kept(ReferenceThreads());
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -287,7 +302,7 @@ void BM_Convolution(benchmark::State& state)
     psf.FourierTransform();
     source.Fill(1);
     volume.Fill(0);
-    ReferenceTransforms reference(kWidth, kHeight, kIterationDepth, ReferenceThreads());
+    ReferenceTransforms& reference = ReferenceTransforms::Kept(ReferenceThreads());
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         auto start = Clock::now();
