@@ -3,7 +3,8 @@
 // time over libtiff's). Ours opens the file into a document with every layer read (the byte swap, or the RGB
 // unpacking, done in one pass over each strip, and the layers' display refreshed) and saves the document; libtiff
 // reads every strip into a new buffer a page and writes the same strips from one. Goal: a ratio of 1 or below both
-// ways.
+// ways. A camera's stack, 20 frames of 1392 by 1040 16-bit grey, is opened the same way, the first layer's values
+// checked against libtiff's first page: goal a ratio of 1.1 or below.
 
 #include "Alternating.h"
 
@@ -27,6 +28,7 @@
 #include <tiffio.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -36,6 +38,8 @@
 namespace {
 
 constexpr short kSide = 2048;
+constexpr short kFrameWidth = 1392;
+constexpr short kFrameHeight = 1040;
 constexpr int kPages = 20;
 
 std::string MemoryFolder()
@@ -49,9 +53,13 @@ struct BenchTiff {
     std::string folder;
     MFileSpec spec;
     short depth;
+    short width;
+    short height;
 
-    explicit BenchTiff(short layerDepth)
+    explicit BenchTiff(short layerDepth, short imageWidth = kSide, short imageHeight = kSide)
         : depth(layerDepth)
+        , width(imageWidth)
+        , height(imageHeight)
     {
         CTimeStamp::InitTimeStamps();
         std::string pattern = MemoryFolder() + "/tiffbench-XXXXXX";
@@ -59,7 +67,7 @@ struct BenchTiff {
         FSRef ref;
         toolbox::FSRefOfPath(folder, &ref);
         spec = MFileSpec(MFileSpec(ref), CBetterString("bench.tif"));
-        document = std::make_unique<CBenchMainDocument>(nullptr, kSide, kSide, nullptr);
+        document = std::make_unique<CBenchMainDocument>(nullptr, width, height, nullptr);
         std::mt19937 random(5);
         for (int n = 0; n < kPages; ++n) {
             auto* layer = new CLayer(Manager(), kImageLayer, depth);
@@ -70,14 +78,14 @@ struct BenchTiff {
             CGWLocker locker(image, false);
             if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
                 auto* row = reinterpret_cast<UInt8*>(*deep->GetPixels());
-                for (int y = 0; y < kSide; ++y, row += deep->GetDeepRowBytes())
-                    for (int x = 0; x < kSide; ++x)
+                for (int y = 0; y < height; ++y, row += deep->GetDeepRowBytes())
+                    for (int x = 0; x < width; ++x)
                         reinterpret_cast<UInt16*>(row)[x] = UInt16((x * 3 + y * 5 + (random() & 0x3F)) & 0xFFFF);
                 deep->DeepBufferToGWorld();
             } else {
                 auto* row = reinterpret_cast<UInt8*>(image->GetBaseAddress());
-                for (int y = 0; y < kSide; ++y, row += image->GetRowBytes())
-                    for (int x = 0; x < kSide; ++x)
+                for (int y = 0; y < height; ++y, row += image->GetRowBytes())
+                    for (int x = 0; x < width; ++x)
                         toolbox::StorePixel32(row + 4 * x, UInt32(random()) & toolbox::ComponentsMask(32));
             }
         }
@@ -106,16 +114,32 @@ struct BenchTiff {
         file.Close();
     }
 
-    void OpenAndReadEveryLayer() const
+    // Opens the file with every layer read; first, when given, gets the deep values of the first page's layer.
+    void OpenAndReadEveryLayer(std::vector<UInt16>* first = nullptr) const
     {
         CTiffImageDataFile file;
         file.OpenDataLoad(spec);
         file.ReadFileHeader();
         file.ValidFile();
-        CBenchMainDocument read(nullptr, kSide, kSide, &file);
+        CBenchMainDocument read(nullptr, width, height, &file);
         file.StartRead(read.GetLayerManager());
         file.ImagesRead(read.GetLayerManager(), true);
         file.EndRead(read.GetLayerManager());
+        if (first) {
+            CLayer* layer = read.GetLayerManager()->GetFirstLayer();
+            for (CLayer* l = layer; l; l = read.GetLayerManager()->GetNextLayer(l))
+                if (l->GetLayerID() == 0)
+                    layer = l;
+            CLayerLocker pass(layer, false);
+            auto* deep = dynamic_cast<CDeepGrayGWorld*>(layer->GetImage());
+            if (!deep)
+                std::abort();
+            const auto* row = reinterpret_cast<const UInt8*>(*deep->GetPixels());
+            first->clear();
+            for (int y = 0; y < height; ++y, row += deep->GetDeepRowBytes())
+                first->insert(first->end(), reinterpret_cast<const UInt16*>(row),
+                    reinterpret_cast<const UInt16*>(row) + width);
+        }
         file.Close();
     }
 };
@@ -175,6 +199,23 @@ void BM_OpenTiff(benchmark::State& state)
         state, [&] { tiff.OpenAndReadEveryLayer(); }, [&] { LibtiffRead(tiff.Path(), page); });
 }
 BENCHMARK(BM_OpenTiff)->Arg(16 | 0x80)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A camera's stack: the same open, the first layer checked against libtiff's first page before the timing.
+void BM_OpenTiffFrames(benchmark::State& state)
+{
+    BenchTiff tiff(16 | 0x80, kFrameWidth, kFrameHeight);
+    std::vector<UInt8> page;
+    std::vector<UInt16> ours;
+    tiff.OpenAndReadEveryLayer(&ours);
+    LibtiffRead(tiff.Path(), page);
+    if (page.size() < ours.size() * 2 || std::memcmp(page.data(), ours.data(), ours.size() * 2) != 0) {
+        state.SkipWithError("the first layer differs from libtiff's first page");
+        return;
+    }
+    TimeAgainstWarm(
+        state, [&] { tiff.OpenAndReadEveryLayer(); }, [&] { LibtiffRead(tiff.Path(), page); });
+}
+BENCHMARK(BM_OpenTiffFrames)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SaveTiff(benchmark::State& state)
 {

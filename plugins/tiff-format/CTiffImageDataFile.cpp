@@ -6,6 +6,7 @@
 #include "documents/CBenchMainDocument.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "files/OwnedHandle.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
 #include "image/CDeepGrayGWorld.h"
@@ -300,7 +301,17 @@ void CTiffImageDataFile::GetImageInfo(CFileImageInfo* info, int index)
 
 void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& info)
 {
-    image->Clear();
+    // A deep image of the file's width is read straight into its samples, with no clearing and no display of the
+    // blank image first: only the rows no strip gives are cleared afterwards.
+    auto* deep = dynamic_cast<CDeepGrayGWorld*>(image);
+    if (deep && ImageWidth(image) == info.width)
+        unreadRows.assign(size_t(ImageHeight(image)), 1);
+    else
+        image->Clear();
+    ScopeGuard clearRest([&] {
+        if (!unreadRows.empty())
+            ClearUnreadRows(deep);
+    });
     LoadTags(index);
     switch (Photometric()) {
     case kWhiteIsZero:
@@ -391,6 +402,23 @@ void CTiffImageDataFile::CheckStrips(int index)
     size_t strip = 0;
     for (int plane = 0; plane < planes; ++plane)
         VisitStrips(lineBytes, info.height, &strip, planes > 1, [](long, long, UInt32) {});
+}
+
+void CTiffImageDataFile::ClearUnreadRows(CDeepGrayGWorld* deep)
+{
+    auto* base = reinterpret_cast<UInt8*>(*deep->GetPixels());
+    const long stride = deep->GetDeepRowBytes();
+    const long width = ImageWidth(deep);
+    for (size_t y = 0; y < unreadRows.size(); ++y)
+        if (unreadRows[y])
+            std::fill_n(reinterpret_cast<UInt16*>(base + long(y) * stride), width, deep->GetMaxValue());
+    unreadRows.clear();
+}
+
+void CTiffImageDataFile::MarkRowRead(long y)
+{
+    if (size_t(y) < unreadRows.size())
+        unreadRows[size_t(y)] = 0;
 }
 
 bool CTiffImageDataFile::DeferredReadSetsEveryPixel(const CFileImageInfo&)
@@ -494,6 +522,7 @@ int CTiffImageDataFile::ImageReadGreyScale(CGWorld* image, int index, CFileImage
     const UInt16 most = deep->GetMaxValue();
     return WalkStrips(bytesPerLine, info.height, &strip, false, [&](long y, const UInt8* bytes) {
         TiffRows::ReadSamples16(bytes, reinterpret_cast<UInt16*>(base + y * stride), info.width, swapped, most);
+        MarkRowRead(y);
     });
 }
 
@@ -509,6 +538,7 @@ int CTiffImageDataFile::ImageReadIPP12Bit(CGWorld* image, int, CFileImageInfo& i
     return WalkStrips(
         TiffRows::PackedLineBytes(info.width), info.height, &strip, false, [&](long y, const UInt8* bytes) {
             TiffRows::UnpackSamples12(bytes, reinterpret_cast<UInt16*>(base + y * stride), info.width);
+            MarkRowRead(y);
         });
 }
 
@@ -598,8 +628,13 @@ void CTiffImageDataFile::ApplyImageJRange(CGWorld* image)
     const double most = deep->GetMaxValue();
     const long low = long(std::clamp(imageJ.minimum, 0.0, most));
     const long high = long(std::clamp(imageJ.maximum, 0.0, most));
-    if (low < high)
-        deep->SetLinearLUT(low, high);
+    if (low >= high)
+        return;
+    // The reading shows the samples once they are in: the table is set without a display of its own.
+    OwnedHandle table(NewHandle(Size(deep->GetLUTSize())));
+    FailIfNull(table.get());
+    CDeepGrayGWorld::MakeLinearLUT(table.get(), low, high);
+    deep->SetDeepLUT(table.get());
 }
 
 void CTiffImageDataFile::SetupLayer(CFileImageInfo&, int index, CLayer* layer)

@@ -72,7 +72,8 @@ public:
     void GetImageInfo(CFileImageInfo* info, int index) override;
     void ImageRead(CGWorld* image, int index, CFileImageInfo& info) override;
     using CImageDataFile::ImageRead;
-    // A read clears its image before anything else, which sets every pixel of it.
+    // A read clears its image before anything else, or for a deep image the rows no strip gives after the others,
+    // which sets every pixel of it.
     bool DeferredReadSetsEveryPixel(const CFileImageInfo& info) override;
     // The document's calibration from the resolution tags.
     void SetupLayer(CFileImageInfo& info, int index, CLayer* layer) override;
@@ -129,6 +130,9 @@ protected:
     virtual void OutputImageWriteImage24(CGWorld* image, CFileImageInfo& info);
     virtual UInt16 OutputImageComputePhotometricity(CGWorld* image);
 
+    // Sets the deep samples of the rows of the image being read that no strip gave as a cleared image has them.
+    void ClearUnreadRows(CDeepGrayGWorld* deep);
+    void MarkRowRead(long y);
     // What an ImageJ description of the loaded directory says; nothing without one.
     ImageJDescription ImageJ();
     // Shows a deep image over the display range of the file's ImageJ description, when it gives one.
@@ -187,6 +191,8 @@ private:
     unsigned long long fileLength = 0;
     // What the first directory's ImageJ description says: ImageJ describes its stacks there alone.
     ImageJDescription imageJ;
+    // While a deep image is read straight into its samples: 1 for each of its rows no strip has given yet.
+    std::vector<UInt8> unreadRows;
     // The user agreed to open the first kMostTiffImages of a longer chain: indexing again does not ask again.
     bool firstImagesAgreed = false;
 

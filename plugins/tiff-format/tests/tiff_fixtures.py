@@ -250,6 +250,15 @@ with open(path("offsets_at_zero"), "r+b") as f:
     f.write(data)
 expect("offsets_at_zero", error=1014)
 
+# 16-bit samples read straight into the layer: a short strip leaves its missing row as a cleared image has it.
+values = rng.integers(0, 65536, (6, 3), dtype=np.uint16)
+write_tiff("deep_short_strip", "MM", [(grey_tags(3, 6, 16, rows=2),
+                                       [values[y:y + 2].astype(">u2").tobytes()[:6] if y == 2
+                                        else values[y:y + 2].astype(">u2").tobytes() for y in range(0, 6, 2)], None)])
+short = values.copy()
+short[3] = 65535
+expect("deep_short_strip", [(16, "deep_short_strip.tif", short)])
+
 # ImageJ stacks: 4 pixels a unit, the unit only in the description (ResolutionUnit none).
 for unit, name in (("um", "imagej_um"), ("micron", "imagej_micron"), ("\\u00B5m", "imagej_mu"), ("nm", "imagej_nm"),
                    ("mm", "imagej_mm"), ("cm", "imagej_cm"), ("furlong", "imagej_other")):
