@@ -5,6 +5,7 @@
 #include "CASIStageDevice.h"
 #include "CASIStatusChecker.h"
 #include "shared/devices/DeviceManagers.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "support/BroadcastWatcher.h"
 #include "support/DeviceModuleHost.h"
@@ -233,4 +234,35 @@ TEST_F(ASITest, WhileTheControllerIsOfflineEachPollSetsItsLineUpAgain)
     EXPECT_FALSE(checker->IsOnline());
     ::close(line);
     StopHost();
+}
+
+// A controller that goes quiet, garbles its replies or answers a byte at a time once online holds no idle pass
+// over 100 ms; a quiet one's poll marks its line silent.
+TEST_F(ASITest, AQuietGarbledOrSlowControllerHoldsNoIdlePass)
+{
+    for (const char* mode : { "mute", "garbage 20", "split 20" }) {
+        SCOPED_TRACE(mode);
+        Start();
+        EXPECT_EQ(Send(kSerialMsgServerStarting), 0);
+        EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+        EXPECT_EQ(Send(kStageMsgRegisterAll), 0);
+        CASIStatusChecker* checker = module->GetChecker();
+        ASSERT_NE(checker, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return checker->IsOnline(); }));
+        module->Idle();
+        CSerialQueue* queue = checker->GetQueue();
+        Cue(mode);
+        const bool mute = std::string(mode) == "mute";
+        double longest = 0;
+        for (int n = 0; n < 700 && !(mute && queue->IsSilent()); ++n) {
+            longest = std::max(longest, Seconds([&] { module->Idle(); }));
+            CThread::SleepTicks(1);
+        }
+        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
+        EXPECT_LT(longest, 0.1);
+        if (mute) {
+            EXPECT_TRUE(queue->IsSilent());
+        }
+        StopHost();
+    }
 }

@@ -6,6 +6,7 @@
 #include "CPriorStatusCommand.h"
 #include "PriorLine.h"
 #include "ZephraFixture.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "support/FailureOf.h"
 
@@ -221,5 +222,33 @@ TEST_F(ZephraTest, TheMotionStatusTellsWhichAxesMoveAndAnUnreadableOneCountsAsAl
         EXPECT_EQ(status.IsFocusMoving(), c.focus);
         EXPECT_EQ(status.IsXYMoving(), c.xy);
         EXPECT_EQ(status.IsFilterMoving(), c.filter);
+    }
+}
+
+// A controller that goes quiet, garbles its replies or answers a byte at a time once online holds no idle pass
+// over 100 ms; a quiet one's poll marks its line silent.
+TEST_F(ZephraTest, AQuietGarbledOrSlowControllerHoldsNoIdlePass)
+{
+    for (const char* mode : { "mute", "garbage 20", "split 20" }) {
+        SCOPED_TRACE(mode);
+        Start();
+        ASSERT_TRUE(Online());
+        module->Idle();
+        CSerialQueue* queue = module->GetChecker(0)->GetQueue();
+        Cue(mode);
+        const bool mute = std::string(mode) == "mute";
+        double longest = 0;
+        // Past the checker's next poll (every 900 ticks, its answer awaited 300): a quiet controller until that
+        // poll has timed out.
+        for (int n = 0; n < (mute ? 1400 : 300) && !(mute && queue->IsSilent()); ++n) {
+            longest = std::max(longest, Seconds([&] { module->Idle(); }));
+            CThread::SleepTicks(1);
+        }
+        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
+        EXPECT_LT(longest, 0.1);
+        if (mute) {
+            EXPECT_TRUE(queue->IsSilent());
+        }
+        StopHost();
     }
 }
