@@ -58,15 +58,7 @@ protected:
     Picture Shown()
     {
         panorama->RedrawVisiblePortion();
-        // The view itself: what the window shows around it (the bars, hidden at small zooms) is not the view's.
-        Rect content;
-        window->GetBounds(&content);
-        LongRect aperture;
-        panorama->GetAperture(&aperture);
-        Rect shown;
-        panorama->FrameToWindR(&aperture, &shown);
-        OffsetRect(&shown, content.left, content.top);
-        return quorvex_test::ScreenPicture(shown);
+        return quorvex_test::ScreenPicture(ViewOnScreen());
     }
 
     void ExpectGolden(const std::string& name) { quorvex_test::ExpectGoldenPicture(Shown(), name); }

@@ -124,6 +124,20 @@ protected:
         return AddFilledLayer(panorama->GetLayerManager(), colour);
     }
 
+    // Where the view itself is on the screen: what the window shows around it (the bars, hidden at small zooms) is
+    // not the view's.
+    Rect ViewOnScreen() const
+    {
+        Rect content;
+        window->GetBounds(&content);
+        LongRect aperture;
+        panorama->GetAperture(&aperture);
+        Rect shown;
+        panorama->FrameToWindR(&aperture, &shown);
+        OffsetRect(&shown, content.left, content.top);
+        return shown;
+    }
+
     static LongPt PositionOf(CPanorama* view)
     {
         LongPt p;
