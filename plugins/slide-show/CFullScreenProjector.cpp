@@ -28,6 +28,8 @@ enum : short { kBackPatternList = 128, kSystemBackPattern = 23 };
 enum : long { kBackPatternOffset = 26 };
 // The shadow's lines start this far in from the frame's bottom-left and top-right corners.
 enum : short { kShadowInset = 2 };
+enum : UInt8 { kEscapeKeyCode = 0x35 };
+constexpr char kEscapeChar = 0x1B;
 
 short Width(const Rect& r)
 {
@@ -64,6 +66,7 @@ CFullScreenProjector::CFullScreenProjector(CDirector* owner, short monitor)
     if (CPlugIn* plugIn = GetOwner(); plugIn && !plugIn->OwnsWindow(this))
         plugIn->AddWindow(this);
     SetupBackPPat();
+    SetWantsClicks(true);
     ShowWindow(window);
     SelectWindow(window);
     ObscureCursor();
@@ -283,4 +286,29 @@ void CFullScreenProjector::Update()
         CView::ForceNextPrepare();
     });
     DrawContents();
+}
+
+void CFullScreenProjector::Activate()
+{
+    CPlugInWindow::Activate();
+    BecomeGopher(true);
+}
+
+void CFullScreenProjector::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event)
+{
+    if (keyCode == kEscapeKeyCode || theChar == kEscapeChar) {
+        // Deletes this window: nothing of it may be used after.
+        Close();
+        return;
+    }
+    CPlugInWindow::DoKeyDown(theChar, keyCode, event);
+}
+
+void CFullScreenProjector::DispatchClick(EventRecord* event)
+{
+    if (clickAdvances) {
+        CPlugInWindow::DispatchClick(event);
+        return;
+    }
+    Close();
 }

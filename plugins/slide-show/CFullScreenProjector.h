@@ -32,6 +32,13 @@ public:
     // The centre of the document view's visible part, in the layer's pixels.
     virtual void FindCentreOfOriginalImage(Point* centre);
     void Update() override;
+    // Escape leaves full screen, and so does a click unless clicks advance the show by hand: the window closes
+    // through its owner as File > Close closes it.
+    void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
+    // The keys stay the window's when it comes to the front: its owner's activation would hand them elsewhere.
+    void Activate() override;
+    void DispatchClick(EventRecord* event) override;
+    void SetClickAdvances(bool on) { clickAdvances = on; }
     // With hiding 2 on the main screen, the menu bar shows while the pointer (global) is in its strip.
     void AdjustCursor(Point where, RgnHandle mouseRgn) override;
 
@@ -58,5 +65,6 @@ private:
     bool menuBarShown = true;
     bool onMainScreen = true;
     CLayer* displayLayer = nullptr;
+    bool clickAdvances = false;
     bool fastDrawing = false;
 };

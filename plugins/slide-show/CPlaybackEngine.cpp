@@ -110,6 +110,7 @@ void CPlaybackEngine::SetFullScreen(unsigned char on)
         if (projectorOwner) {
             projector = new CFullScreenProjector(projectorOwner, monitor);
             projector->SetFastRender(fastDrawing != 0);
+            projector->SetClickAdvances(handAdvance != 0);
             projector->SetDisplayLayer(currentLayer);
             projector->BecomeGopher(true);
         }

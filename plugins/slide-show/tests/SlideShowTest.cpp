@@ -22,6 +22,7 @@
 #include "image/CLayerManager.h"
 #include "image/tests/LayerTestSupport.h"
 #include "plugin-host/CPlugIn.h"
+#include "plugin-host/PlugInInterface.h"
 #include "shared/entry/tests/PlugInTestSupport.h"
 #include "shared/widgets/CNewIconButton.h"
 #include "support/CompiledResources.h"
@@ -677,6 +678,87 @@ TEST_F(PresModuleTest, ClosingTheFullScreenWindowLeavesFullScreenAndUnticksTheBo
     EXPECT_FALSE(module->IsFullScreenOn());
     EXPECT_FALSE(toolbox::X11Display::IsFullScreen());
     EXPECT_TRUE(IsMenuBarVisible());
+}
+
+// A plug-in record that hands a window's close to the module under test, as the plug-in's entry does.
+class RoutedRecord : public CPlugIn {
+public:
+    using CPlugIn::CPlugIn;
+    short CallPlugInQuietly(short message, void* data) override
+    {
+        if (message != kPlugMsgCloseWindow || !gModule)
+            return CPlugIn::CallPlugInQuietly(message, data);
+        gModule->CloseWindow(static_cast<CWindow*>(data));
+        return noErr;
+    }
+};
+
+class RoutedPresModuleTest : public SlideShowTest {
+protected:
+    void SetUp() override
+    {
+        SlideShowTest::SetUp();
+        record = std::make_unique<RoutedRecord>(CPresModule::kSignature, resources);
+        ModuleDescriptor descriptor;
+        ASSERT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', kBase), &descriptor));
+        record->Describe(descriptor, MFileSpec(), kBase, 0);
+        record->MarkQuitSent();
+        module = std::make_unique<CPresModule>(record.get());
+    }
+    void TearDown() override
+    {
+        module.reset();
+        record.reset();
+        SlideShowTest::TearDown();
+    }
+    std::unique_ptr<CPlugIn> record;
+    std::unique_ptr<CPresModule> module;
+};
+
+// Escape ends full screen, and so does a click unless the show advances by hand, where the click is the next layer.
+TEST_F(RoutedPresModuleTest, EscapeOrAClickEndsFullScreenUnlessClicksAdvanceByHand)
+{
+    struct Case {
+        const char* what;
+        bool handAdvance;
+        bool click;
+        bool stays;
+    };
+    for (const Case& c : std::initializer_list<Case> { { "Escape", false, false, false },
+             { "Escape with hand advance", true, false, false }, { "a click", false, true, false },
+             { "a click with hand advance", true, true, true } }) {
+        module->Engine().SetHandAdvance(c.handAdvance);
+        module->DoCommand(CPresModule::kToggleFullScreen);
+        CFullScreenProjector* projector = module->Engine().GetProjector();
+        ASSERT_NE(projector, nullptr) << c.what;
+        // Coming to the front, the window keeps the keys.
+        projector->Deactivate();
+        projector->Activate();
+        EXPECT_EQ(gGopher, projector) << c.what;
+        EventRecord event {};
+        event.where = Point { 300, 300 };
+        if (c.click) {
+            event.what = mouseDown;
+            projector->DispatchClick(&event);
+        } else {
+            event.what = keyDown;
+            event.message = 0x35 << 8 | 0x1B;
+            projector->DoKeyDown(0x1B, 0x35, &event);
+        }
+        EXPECT_EQ(module->Engine().IsFullScreen(), c.stays) << c.what;
+        EXPECT_EQ(module->IsFullScreenOn(), c.stays) << c.what;
+        EXPECT_EQ(toolbox::X11Display::IsFullScreen(), c.stays) << c.what;
+        if (c.stays)
+            module->DoCommand(CPresModule::kToggleFullScreen);
+    }
+    // Other keys leave the show as it is.
+    module->DoCommand(CPresModule::kToggleFullScreen);
+    EventRecord key {};
+    key.what = keyDown;
+    key.message = 0x00 << 8 | 'a';
+    module->Engine().GetProjector()->DoKeyDown('a', 0x00, &key);
+    EXPECT_TRUE(module->Engine().IsFullScreen());
+    module->DoCommand(CPresModule::kToggleFullScreen);
 }
 
 TEST_F(PresModuleTest, WaitingForTheHandTheCursorChangesEveryHalfSecond)
