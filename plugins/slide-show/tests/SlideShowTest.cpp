@@ -283,7 +283,7 @@ protected:
     void SetUp() override
     {
         SlideShowTest::SetUp();
-        record = plugin_test::DescribedPlugIn(CPresModule::kSignature, resources, kBase);
+        record = MakeRecord();
         ASSERT_NE(record, nullptr);
         module = std::make_unique<CPresModule>(record.get());
     }
@@ -292,6 +292,10 @@ protected:
         module.reset();
         record.reset();
         SlideShowTest::TearDown();
+    }
+    virtual std::unique_ptr<CPlugIn> MakeRecord()
+    {
+        return plugin_test::DescribedPlugIn(CPresModule::kSignature, resources, kBase);
     }
     std::unique_ptr<CPlugIn> record;
     std::unique_ptr<CPresModule> module;
@@ -693,26 +697,12 @@ public:
     }
 };
 
-class RoutedPresModuleTest : public SlideShowTest {
+class RoutedPresModuleTest : public PresModuleTest {
 protected:
-    void SetUp() override
+    std::unique_ptr<CPlugIn> MakeRecord() override
     {
-        SlideShowTest::SetUp();
-        record = std::make_unique<RoutedRecord>(CPresModule::kSignature, resources);
-        ModuleDescriptor descriptor;
-        ASSERT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', kBase), &descriptor));
-        record->Describe(descriptor, MFileSpec(), kBase, 0);
-        record->MarkQuitSent();
-        module = std::make_unique<CPresModule>(record.get());
+        return plugin_test::DescribedPlugIn<RoutedRecord>(CPresModule::kSignature, resources, kBase);
     }
-    void TearDown() override
-    {
-        module.reset();
-        record.reset();
-        SlideShowTest::TearDown();
-    }
-    std::unique_ptr<CPlugIn> record;
-    std::unique_ptr<CPresModule> module;
 };
 
 // Escape ends full screen, and so does a click unless the show advances by hand, where the click is the next layer.

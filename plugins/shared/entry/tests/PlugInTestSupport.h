@@ -87,9 +87,10 @@ public:
 };
 
 // The plug-in record of a module whose resources (with its 'MDIR' at base) are open; null when they are not.
-inline std::unique_ptr<CPlugIn> DescribedPlugIn(OSType signature, ResFileRefNum resources, short base)
+template <class Record = CPlugIn>
+std::unique_ptr<CPlugIn> DescribedPlugIn(OSType signature, ResFileRefNum resources, short base)
 {
-    auto record = std::make_unique<CPlugIn>(signature, resources);
+    auto record = std::make_unique<Record>(signature, resources);
     ModuleDescriptor descriptor;
     if (!ModuleDescriptor::Read(Get1Resource('MDIR', base), &descriptor))
         return nullptr;
