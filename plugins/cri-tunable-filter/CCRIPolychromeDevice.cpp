@@ -151,6 +151,8 @@ void CCRIPolychromeDevice::Idle()
     status->SetTimeout(kTimeout);
     status->SetLogErrors(false);
     status->SetAutoDelete(true);
+    // Its time-out tells that the filter went quiet: a wavelength waited for then fails at once.
+    status->SetProbe(true);
     try {
         SendCommand(status);
     } catch (const toolbox::ThreadDisposal&) {
