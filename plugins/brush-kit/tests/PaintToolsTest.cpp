@@ -8,6 +8,7 @@
 #include "CPaintToolsModule.h"
 
 #include "image/CGWLocker.h"
+#include "views/CPane.h"
 #include "image/CGWorld.h"
 #include "toolbox/quickdraw/QuickDraw.h"
 
@@ -202,6 +203,36 @@ TEST(PaintTools, AColourPaneSnapsItsColourToTheLayersTable)
     pane.GetColour(&kept);
     EXPECT_EQ(kept.red, snapped.red);
     DisposeCTable(greys);
+}
+
+// At a first start, with no preference record, the module's colours are its defaults and the swatches show them:
+// the swatches' own initial white never reaches the module.
+TEST(PaintTools, AtFirstStartTheColoursAreTheDefaultsAndTheSwatchesShowThem)
+{
+    CPaintToolsModule module(nullptr);
+    CPane container(nullptr, nullptr, 200, 200, 0, 0);
+    struct Swatch {
+        OSType id;
+        RGBColor expected;
+    };
+    const Swatch swatches[] = { { 'FORE', { 0, 0, 0 } }, { 'BACK', { 65535, 65535, 65535 } },
+        { 'LINE', { 32768, 32768, 32768 } } };
+    for (const Swatch& s : swatches)
+        (new CColourSelectorPane(&container, &module, 20, 20, 0, 0))->SetID(long(s.id));
+    module.SetPaneContainer(&container);
+    const RGBColor held[] = { module.GetForeColour(), module.GetBackColour(), module.GetLineColour() };
+    for (size_t n = 0; n < std::size(swatches); ++n) {
+        const Swatch& s = swatches[n];
+        // The line's grey is the nearest of the standard table's.
+        const int slack = s.id == 'LINE' ? 0x1000 : 0;
+        EXPECT_NEAR(held[n].red, s.expected.red, slack) << n;
+        EXPECT_EQ(held[n].red, held[n].green) << n;
+        EXPECT_EQ(held[n].green, held[n].blue) << n;
+        RGBColor shown;
+        module.FindPane<CColourSelectorPane>(s.id)->GetColour(&shown);
+        EXPECT_EQ(shown.red, held[n].red) << n;
+        EXPECT_EQ(shown.blue, held[n].blue) << n;
+    }
 }
 
 } // namespace
