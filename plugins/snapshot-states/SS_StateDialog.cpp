@@ -13,6 +13,7 @@
 #include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/MStateStrategy.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CScrollPane.h"
 #include "views/CWindow.h"
 
 #include <string>
@@ -48,6 +49,11 @@ SS_StateDialog::SS_StateDialog(short dialogID, MStateSaver* state, CDirectorOwne
     }
     table = dynamic_cast<CBetterTickTable*>(ItemView(kTableItem, paramErr));
     QX_ASSERT(table);
+    // The scroll pane scrolls the table: its bar, arrows and the wheel follow the rows.
+    if (auto* scroller = dynamic_cast<CScrollPane*>(ItemView(kScrollItem, paramErr))) {
+        scroller->InstallPanorama(table);
+        table->FitToEnclosure(true, true);
+    }
     table->SetArray(rows.release(), true);
     if (state)
         SetupFromState(*state);

@@ -18,6 +18,7 @@ class SS_StateDialog : public CQuorvexDLOGDirector {
 public:
     enum : short {
         kNameItem = 3,
+        kScrollItem = 6,
         kTableItem = 7,
         kFKeyItem = 8,
         kFKeyBox = 9,

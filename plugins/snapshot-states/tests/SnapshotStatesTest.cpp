@@ -13,6 +13,7 @@
 #include "controls/CButton.h"
 #include "controls/CDocker.h"
 #include "controls/CPaletteDock.h"
+#include "views/CScrollPane.h"
 #include "foundation/CStream.h"
 #include "foundation/CVoidPtrArray.h"
 #include "foundation/Failure.h"
@@ -512,6 +513,54 @@ TEST_F(StateDialogTest, TickingCapturesAStateAndOKStoresTheNameKeyAndConfirmFlag
     dialog.SetTextItemText(SS_StateDialog::kFKeyItem, CBetterString("16"));
     dialog.UpdateStateSaver();
     EXPECT_EQ(dialog.GetStateSaver()->GetFlag(), 0);
+}
+
+// The list scrolls in its scroll pane; the arrow keys move the focus row without ticking what they pass, and Space
+// ticks or unticks the focus row alone.
+TEST_F(StateDialogTest, TheArrowKeysMoveWithoutTickingAndSpaceTicksTheFocusRow)
+{
+    for (int n = 0; n < 12; ++n)
+        manager->RegisterStrategy(new NoteStrategy(("wheel " + std::to_string(n)).c_str()));
+    SS_StateDialog dialog(SS_Palette::kStateDialog, nullptr, gApplication);
+    CBetterTickTable* table = Table(dialog);
+    ASSERT_EQ(table->GetRowCount(), 15);
+    ASSERT_NE(table->GetScrollPane(), nullptr);
+    EXPECT_EQ(table->GetScrollPane(), dynamic_cast<CScrollPane*>(dialog.FindViewByID(SS_StateDialog::kScrollItem)));
+    auto key = [&](char character, UInt8 code) {
+        EventRecord event {};
+        event.what = keyDown;
+        event.message = long(code) << 8 | UInt8(character);
+        table->DoKeyDown(character, code, &event);
+    };
+    auto ticked = [&] {
+        std::vector<short> rows;
+        for (short row = 0; row < table->GetRowCount(); ++row)
+            if (table->IsSelected(Point { row, 0 }))
+                rows.push_back(row);
+        return rows;
+    };
+    for (int n = 0; n < 3; ++n)
+        key(0x1F, 0x7D);
+    EXPECT_EQ(table->GetFocusRow(), 2);
+    EXPECT_TRUE(ticked().empty());
+    key(' ', 0x31);
+    EXPECT_EQ(ticked(), (std::vector<short> { 2 }));
+    EXPECT_TRUE(dialog.GetStateSaver()->HasState(CBetterString("stage")));
+    // Down to the last row, past the pane's bottom: the table scrolls to show it, and still nothing more is ticked.
+    for (int n = 0; n < 20; ++n)
+        key(0x1F, 0x7D);
+    EXPECT_EQ(table->GetFocusRow(), 14);
+    LongPt position;
+    table->GetPosition(&position);
+    EXPECT_GT(position.v, 0);
+    key(0x1E, 0x7E);
+    key(' ', 0x31);
+    EXPECT_EQ(ticked(), (std::vector<short> { 2, 13 }));
+    key(' ', 0x31);
+    EXPECT_EQ(ticked(), (std::vector<short> { 2 }));
+    table->UntickAll();
+    EXPECT_TRUE(ticked().empty());
+    EXPECT_EQ(dialog.GetStateSaver()->CountStates(), 0);
 }
 
 TEST_F(StateDialogTest, EditingAStateTicksItsStrategiesAndShowsItsKey)
