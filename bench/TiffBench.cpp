@@ -137,8 +137,8 @@ struct BenchTiff {
             const auto* row = reinterpret_cast<const UInt8*>(*deep->GetPixels());
             first->clear();
             for (int y = 0; y < height; ++y, row += deep->GetDeepRowBytes())
-                first->insert(first->end(), reinterpret_cast<const UInt16*>(row),
-                    reinterpret_cast<const UInt16*>(row) + width);
+                first->insert(
+                    first->end(), reinterpret_cast<const UInt16*>(row), reinterpret_cast<const UInt16*>(row) + width);
         }
         file.Close();
     }

@@ -586,7 +586,8 @@ long CLiffImageDataFile::CountImagesToWrite(CLayerManager* manager)
         FailLiff(kErrLiffNothingToSave, "the document has no image to save", kLiffReasonNoImage);
     }
     if (images > kLiffMostImages || manager->GetNextLayerID() > kLiffMostImages)
-        FailLiff(kErrLiffNothingToSave, "the document has more images than a LIFF file can hold", kLiffReasonTooManyImages);
+        FailLiff(
+            kErrLiffNothingToSave, "the document has more images than a LIFF file can hold", kLiffReasonTooManyImages);
     return images;
 }
 

@@ -8,7 +8,7 @@
 namespace {
 constexpr short kLiffLogLevel = 256;
 constexpr short kLiffReasonTexts = 162;
-}
+} // namespace
 
 void LogLiff(const char* what)
 {

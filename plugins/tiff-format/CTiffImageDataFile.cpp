@@ -4,9 +4,10 @@
 #include "TiffRows.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "files/OwnedHandle.h"
+#include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
-#include "files/OwnedHandle.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CCalibration.h"
 #include "image/CDeepGrayGWorld.h"
@@ -18,6 +19,7 @@
 #include "toolbox/storage/MacMemory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
@@ -637,8 +639,19 @@ void CTiffImageDataFile::ApplyImageJRange(CGWorld* image)
     deep->SetDeepLUT(table.get());
 }
 
+void CTiffImageDataFile::StampFrame(int index, CLayer* layer)
+{
+    CTimeStamp* stamp = layer ? layer->GetTimeStamp() : nullptr;
+    if (!stamp || imageJ.frameInterval <= 0)
+        return;
+    if (index == 0)
+        stamp->GetMicroseconds(&firstFrameTime);
+    stamp->SetMicroseconds(firstFrameTime + SInt64(std::llround(index * imageJ.frameInterval * 1e6)));
+}
+
 void CTiffImageDataFile::SetupLayer(CFileImageInfo&, int index, CLayer* layer)
 {
+    StampFrame(index, layer);
     LoadTags(index);
     CTiffTag* x = FindTag(kTagXResolution);
     CTiffTag* y = FindTag(kTagYResolution);

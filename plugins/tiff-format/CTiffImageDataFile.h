@@ -135,6 +135,9 @@ protected:
     void MarkRowRead(long y);
     // What an ImageJ description of the loaded directory says; nothing without one.
     ImageJDescription ImageJ();
+    // The time of image index's layer from an ImageJ frame interval: the first frame keeps its own, the others
+    // follow it by the interval each.
+    void StampFrame(int index, CLayer* layer);
     // Shows a deep image over the display range of the file's ImageJ description, when it gives one.
     void ApplyImageJRange(CGWorld* image);
 
@@ -191,6 +194,7 @@ private:
     unsigned long long fileLength = 0;
     // What the first directory's ImageJ description says: ImageJ describes its stacks there alone.
     ImageJDescription imageJ;
+    SInt64 firstFrameTime = 0;
     // While a deep image is read straight into its samples: 1 for each of its rows no strip has given yet.
     std::vector<UInt8> unreadRows;
     // The user agreed to open the first kMostTiffImages of a longer chain: indexing again does not ask again.

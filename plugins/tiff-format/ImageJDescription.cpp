@@ -1,5 +1,6 @@
 #include "ImageJDescription.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -67,6 +68,8 @@ ImageJDescription ReadImageJDescription(std::string_view description)
             minimum = NumberOf(value);
         else if (key == "max")
             maximum = NumberOf(value);
+        else if (key == "finterval")
+            read.frameInterval = std::max(NumberOf(value).value_or(0.0), 0.0);
     }
     if (minimum && maximum && *minimum < *maximum) {
         read.hasRange = true;

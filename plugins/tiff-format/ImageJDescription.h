@@ -2,7 +2,8 @@
 
 // What an ImageJ description says of its images: an ImageDescription of "key=value" lines beginning "ImageJ=",
 // whose "unit=" names the length unit of the resolution tags when ResolutionUnit names none, and whose "min=" and
-// "max=" give the range of sample values the images are shown over.
+// "max=" give the range of sample values the images are shown over, and whose "finterval=" the seconds from one
+// frame to the next.
 
 #include <string_view>
 
@@ -12,6 +13,8 @@ struct ImageJDescription {
     bool hasRange = false;
     double minimum = 0;
     double maximum = 0;
+    // Seconds from one image to the next; 0 when not given.
+    double frameInterval = 0;
 };
 
 // What the description says; nothing for a description of another kind.

@@ -209,9 +209,10 @@ tiff("rows_zero.tif", [bytes(32)], [8], [32], 0)
 // A file of more pages than a document takes opens only when the user agrees, and a run without a user does not.
 TEST_F(DamagedFileRun, ATiffOfMorePagesThanADocumentTakesIsNotCutWithoutAWord)
 {
-    ASSERT_EQ(files_test::RunPython("-c \"import sys, numpy, tifffile; tifffile.imwrite(sys.argv[1], "
-                                    "numpy.zeros((32768, 2, 2), numpy.uint8), photometric='minisblack', metadata=None)\"",
-                  "'" + folder + "/pages.tif'"),
+    ASSERT_EQ(
+        files_test::RunPython("-c \"import sys, numpy, tifffile; tifffile.imwrite(sys.argv[1], "
+                              "numpy.zeros((32768, 2, 2), numpy.uint8), photometric='minisblack', metadata=None)\"",
+            "'" + folder + "/pages.tif'"),
         "");
     const ProgramRun run = RunTasks(WriteSaveList(folder, "tiff"), { folder + "/pages.tif" });
     EXPECT_EQ(run.status, 1) << run.trace;

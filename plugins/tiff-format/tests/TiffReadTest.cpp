@@ -5,6 +5,7 @@
 
 #include "TiffFormatGlobals.h"
 
+#include "foundation/CTimeStamp.h"
 #include "image/CCalibration.h"
 
 #include <fstream>
@@ -62,10 +63,9 @@ Expected ExpectedOf(const std::string& name)
 
 TEST(TiffRead, EveryLayoutGivesTheValuesNumpyHolds)
 {
-    for (const char* name :
-        { "grey8_mm", "grey8_white", "grey16_ii", "grey16_mm", "grey12_max", "palette8", "rgb_chunky", "rgb_planar",
-            "bits1_mm", "bits4_ii", "packed12_odd", "rgb15_ii", "loop", "name4", "strips_apart", "high_offsets",
-             "deep_short_strip" }) {
+    for (const char* name : { "grey8_mm", "grey8_white", "grey16_ii", "grey16_mm", "grey12_max", "palette8",
+             "rgb_chunky", "rgb_planar", "bits1_mm", "bits4_ii", "packed12_odd", "rgb15_ii", "loop", "name4",
+             "strips_apart", "high_offsets", "deep_short_strip" }) {
         SCOPED_TRACE(name);
         Expected expected = ExpectedOf(name);
         ASSERT_FALSE(expected.pages.empty());
@@ -177,6 +177,13 @@ TEST(TiffRead, AnImageJStackTakesTheUnitOfItsDescription)
             }
         }
     }
+    // Its frame interval: each layer's time a quarter of a second after the one before.
+    std::vector<CLayer*> frames = opened.Layers();
+    for (size_t n = 0; n < frames.size(); ++n) {
+        SInt64 after = -1;
+        frames[n]->GetTimeStamp()->GetRelativeMicroseconds(after, *frames[0]->GetTimeStamp());
+        EXPECT_EQ(after, SInt64(n) * 250000) << n;
+    }
     const std::string folder = files_test::TestFolder();
     SaveTiff(*opened.document, folder, "saved.tif");
     TiffCheck check = CheckWithTifffile(folder, "saved.tif");
@@ -184,7 +191,8 @@ TEST(TiffRead, AnImageJStackTakesTheUnitOfItsDescription)
     for (const auto& page : check.pages) {
         EXPECT_EQ(page.at("unit"), "3") << check.output;
         const std::string xres = page.at("xres");
-        const double perCentimetre = std::stod(xres.substr(0, xres.find('/'))) / std::stod(xres.substr(xres.find('/') + 1));
+        const double perCentimetre
+            = std::stod(xres.substr(0, xres.find('/'))) / std::stod(xres.substr(xres.find('/') + 1));
         EXPECT_NEAR(1e4 / perCentimetre, 0.25, 1e-9) << "microns a pixel, as tifffile reads them";
     }
 }

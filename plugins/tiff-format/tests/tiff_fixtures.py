@@ -263,7 +263,8 @@ expect("deep_short_strip", [(16, "deep_short_strip.tif", short)])
 for unit, name in (("um", "imagej_um"), ("micron", "imagej_micron"), ("\\u00B5m", "imagej_mu"), ("nm", "imagej_nm"),
                    ("mm", "imagej_mm"), ("cm", "imagej_cm"), ("furlong", "imagej_other")):
     tifffile.imwrite(path(name), rng.integers(0, 4096, (3, 6, 5), dtype=np.uint16), imagej=True,
-                     resolution=(4, 4), metadata={"unit": unit, "spacing": 0.5, "min": 100, "max": 4000}
+                     resolution=(4, 4), metadata={"unit": unit, "spacing": 0.5, "min": 100, "max": 4000,
+                                                  "finterval": 0.25}
                      if name == "imagej_um" else {"unit": unit, "spacing": 0.5})
 
 # Offsets between 2 and 4 GB, as large stacks have them: a sparse file.
