@@ -82,7 +82,9 @@ short CLeicaCTRHardware::DispatchPlugMessage(short message, void* data)
     case kFilterMsgRegisterAll:
         itsFiltersAsked = true;
         MakeStatusChecker();
-        RegisterFilterDevices();
+        // A stand not online is asked nothing: its devices are offered once it has answered.
+        if (itsChecker && itsChecker->IsOnline())
+            RegisterFilterDevices();
         return noErr;
     case kFilterMsgDeleteAll:
         DeleteFilterDevices();

@@ -275,3 +275,19 @@ TEST_F(LeicaStandTest, AStandThatWentQuietCostsNoTimeOutsInTurn)
     EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(100, 0); }), 0);
     EXPECT_EQ(drive->GetZPosition(), 100);
 }
+
+// A stand that never answers is asked for no unit when the filter manager invites it: its devices are offered once
+// it has answered.
+TEST_F(LeicaStandTest, AStandThatNeverAnswersIsNotAskedForEachUnit)
+{
+    Start({ "--rate", "57600" }, true);
+    Cue("set mute 1");
+    module->Idle();
+    const double offering = SerialPeerHost::Seconds([&] { EXPECT_EQ(Send(kFilterMsgRegisterAll), 0); });
+    RecordProperty("filter offers, stand never online", std::to_string(offering));
+    EXPECT_LT(offering, 0.1);
+    EXPECT_TRUE(module->GetFilterDevices().empty());
+    Cue("set mute 0");
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_FALSE(module->GetFilterDevices().empty()) << "offered once the stand answered";
+}
