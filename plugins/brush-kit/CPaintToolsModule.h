@@ -121,6 +121,8 @@ public:
     virtual void ProcessTextClick(Point imagePoint, short modifiers);
     // Drags the box from the window point; a styled record inside it when it is not empty.
     virtual void StartTextEditing(Point windowPoint);
+    // The box a click without a drag opens at the point (window coordinates).
+    Rect ClickTextBox(Point windowPoint);
     // Places the typed text as the image view's floating selection, with its shadow in the line colour and its
     // characters in the fore colour or the fill pane's fill; the selection tool becomes the view's tool.
     virtual void FinishTextEditing();

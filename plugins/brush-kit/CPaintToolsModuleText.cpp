@@ -3,6 +3,8 @@
 
 #include "CFillSelectorPane.h"
 #include "CPaintToolsModule.h"
+
+#include <algorithm>
 #include "CPaintToolsPalette.h"
 #include "CTextPickerPane.h"
 
@@ -24,6 +26,7 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/TextEdit.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -33,6 +36,9 @@ constexpr RGBColor kBlack { 0, 0, 0 };
 constexpr OSType kTextPane = 'TXTX';
 constexpr OSType kFillPane = 'FILL';
 constexpr short kBoxInset = 2;
+constexpr short kClickBoxWidth = 200;
+constexpr short kClickBoxLines = 3;
+constexpr short kDefaultLineHeight = 16;
 constexpr short kTextFillFore = 1;
 constexpr UInt8 kPlainInversion = 0x80;
 constexpr short kSelectionTool = CLayerPanorama::kRectangleTool;
@@ -226,6 +232,26 @@ void CPaintToolsModule::ProcessTextClick(Point imagePoint, short modifiers)
     FinishTextEditing();
 }
 
+Rect CPaintToolsModule::ClickTextBox(Point windowPoint)
+{
+    short lineHeight = kDefaultLineHeight;
+    if (auto* pane = FindPane<CTextPickerPane>(kTextPane)) {
+        const short font = GetPortTextFont(GetQDGlobalsThePort()), size = GetPortTextSize(GetQDGlobalsThePort());
+        const Style face = GetPortTextFace(GetQDGlobalsThePort());
+        ScopeGuard restore([&] {
+            TextFont(font);
+            TextSize(size);
+            TextFace(face);
+        });
+        pane->SetPortTextAttribs();
+        FontInfo info;
+        GetFontInfo(&info);
+        lineHeight = short(std::max(1, info.ascent + info.descent + info.leading));
+    }
+    return Rect { windowPoint.v, windowPoint.h, short(windowPoint.v + kClickBoxLines * lineHeight + 2 * kBoxInset),
+        short(windowPoint.h + kClickBoxWidth) };
+}
+
 void CPaintToolsModule::StartTextEditing(Point windowPoint)
 {
     CLayerPanorama* panorama = Panorama();
@@ -263,6 +289,9 @@ void CPaintToolsModule::StartTextEditing(Point windowPoint)
     }
     PenNormal();
     RGBForeColor(&kBlack);
+    // A click without a drag opens a box of its own there, as wide as a short label and three lines high.
+    if (EmptyRect(&box) && last.h == windowPoint.h && last.v == windowPoint.v)
+        box = ClickTextBox(windowPoint);
     if (EmptyRect(&box))
         return;
     itsTextBox = box;
