@@ -632,7 +632,39 @@ bool NavChooser::AcceptOpen(const std::string& path)
         return true;
     }
     SysBeep(1);
+    std::string macName;
+    Utf8ToMacRoman(fs::path(path).filename().string(), &macName);
+    const std::string name = std::string(1, kLeftQuote) + macName + kRightQuote;
+    if (!fs::exists(status))
+        TellCannotOpen("There is no item " + name + " in this folder.");
+    else if (mSetup.kind == NavChooserKind::ChooseFolder)
+        TellCannotOpen(name + " is not a folder.");
+    else
+        TellCannotOpen(name + " is not a file that can be opened here.");
     return false;
+}
+
+void NavChooser::TellCannotOpen(const std::string& text) const
+{
+    std::vector<DialogItemSpec> items = { Item(ctrlItem + btnCtrl, Box(300, 60, 380, 80), "OK"),
+        Item(statText | itemDisable, Box(kMargin, 12, 380, 50), text) };
+    std::vector<UInt8> bytes = DialogItemList::Flatten(items);
+    if (Handle list = NewHandle(Size(bytes.size()))) {
+        std::memcpy(*list, bytes.data(), bytes.size());
+        DialogItemIndex answered = toolbox::NoteAlertDrawn(0, list);
+        DisposeHandle(list);
+        if (answered)
+            return;
+    }
+    DialogRef note = MakeDialog(items, 392, 92, "");
+    if (!note)
+        return;
+    SetDialogDefaultItem(note, kAcceptItem);
+    SetDialogCancelItem(note, kAcceptItem);
+    DialogItemIndex hit = 0;
+    while (hit != kAcceptItem)
+        ModalDialog(nullptr, &hit);
+    DisposeDialog(note);
 }
 
 bool NavChooser::AcceptSave(const std::string& typed)

@@ -81,6 +81,8 @@ private:
     bool AcceptOpen(const std::string& path);
     bool AcceptSeveral();
     bool ConfirmReplace() const;
+    // Tells why the typed or chosen item cannot be opened, with an OK button to go on choosing.
+    void TellCannotOpen(const std::string& text) const;
     void Finish(NavUserAction action);
     void GoTo(const std::string& folder);
     void Refresh();

@@ -2,6 +2,7 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
 #include "toolbox/storage/MacMemory.h"
+#include "toolbox/ui/Dialogs.h"
 #include "toolbox/ui/Navigation.h"
 #include "toolbox/ui/Windows.h"
 
@@ -169,6 +170,40 @@ TEST_F(NavigationTest, OpenChooserTakesATypedPath)
     EXPECT_EQ(PathOf(reply.selection, 1), chosen);
     NavDisposeReply(&reply);
     NavDialogDispose(dialog);
+}
+
+// A typed name that leads nowhere is not passed over in silence: the chooser says why it cannot open it, stays
+// open, and opens the next name that does exist.
+TEST_F(NavigationTest, OpenChooserSaysWhyATypedNameCannotBeOpened)
+{
+    std::string chosen = MakeFile(folder, "cells.tif", 'TIFF');
+    struct Case {
+        const char* typed;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "nothere.tif", "There is no item \xD2nothere.tif\xD3 in this folder." },
+        { "/dev/null", "\xD2null\xD3 is not a file that can be opened here." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        toolbox::ForgetLastAlert();
+        NavDialogRef dialog = nullptr;
+        ASSERT_EQ(NavCreateGetFileDialog(&options, nullptr, nullptr, nullptr, nullptr, nullptr, &dialog), noErr);
+        toolbox::PostText(std::string(c.typed) + "\r");
+        toolbox::PostKey(kVKReturn); // the note's OK
+        for (int n = 0; n < 40; ++n)
+            toolbox::PostKey(kVKDelete);
+        toolbox::PostText(chosen + "\r");
+        NavReplyRecord reply {};
+        EXPECT_EQ(Run(dialog, reply), noErr);
+        const toolbox::ShownAlert& note = toolbox::LastAlert();
+        EXPECT_NE(std::find(note.itemTexts.begin(), note.itemTexts.end(), std::string(c.said)), note.itemTexts.end());
+        EXPECT_EQ(PathOf(reply.selection, 1), chosen);
+        NavDisposeReply(&reply);
+        NavDialogDispose(dialog);
+        toolbox::ResetEvents();
+    }
 }
 
 TEST_F(NavigationTest, OpenChooserListsFilteredItemsAndOpensFolders)
