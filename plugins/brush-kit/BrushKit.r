@@ -74,6 +74,13 @@ resource 'STR#' (2601, "Palette texts", purgeable) {
     "Make Transparent Layer"; // 5: its box for stamping onto a transparent layer
 };
 
+// Why a click of a paint tool painted nothing, told in the session log.
+resource 'STR#' (2602, "Refusals", purgeable) {
+    "The paint tools cannot paint on a locked layer: unlock it first."; // 1
+    "The paint tools cannot paint on a 12- or 16-bit grey layer: only the density-calibration stamp can."; // 2
+    "There is no layer to paint on."; // 3
+};
+
 // The palette's tab: a brush.
 resource 'ics#' (2600, "Palette", purgeable) {
     hex $"0000 0006 000E 001C 0038 0070 00E0 01C0 0380 0700 1E00 3E00 7C00 7800 6000 0000",

@@ -275,13 +275,18 @@ void CPaintToolsModule::SetUpPaintPanes()
     }
 }
 
-bool CPaintToolsModule::AcceptsClicks(CLayer* layer, short tool)
+short CPaintToolsModule::RefusalReason(CLayer* layer, short tool)
 {
     if (!layer)
-        return false;
+        return kNoLayerRefusal;
     if (layer->IsLocked())
-        return false;
-    return tool == kDensityStampTool || !layer->IsDeepGreyscaleLayer();
+        return kLockedLayerRefusal;
+    return tool == kDensityStampTool || !layer->IsDeepGreyscaleLayer() ? kNoRefusal : kDeepLayerRefusal;
+}
+
+bool CPaintToolsModule::AcceptsClicks(CLayer* layer, short tool)
+{
+    return RefusalReason(layer, tool) == kNoRefusal;
 }
 
 bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click)
@@ -292,10 +297,11 @@ bool CPaintToolsModule::HandleImageClick(const CLayerPanorama::ToolRecord& click
     CLayer* layer = click.layer;
     if (!layer && click.panorama)
         layer = click.panorama->GetCurrentLayer();
-    if (!AcceptsClicks(layer, itsTool)) {
+    if (const short reason = RefusalReason(layer, itsTool); reason != kNoRefusal) {
         // The click is refused at once: its release reaches the event loop like any other.
         ShowRefusalCursor();
         SysBeep(1);
+        ReportRefusal(layer, reason);
         return false;
     }
     switch (itsTool) {

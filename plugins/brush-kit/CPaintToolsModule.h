@@ -56,6 +56,9 @@ public:
     virtual bool HandleImageClick(const CLayerPanorama::ToolRecord& click);
     // Whether the tool may paint on the layer: not locked, and deep grey only for the density stamp.
     static bool AcceptsClicks(CLayer* layer, short tool);
+    // Why the layer takes no paint from the tool, as an item of the refusal texts: 0 when it takes it.
+    enum : short { kNoRefusal = 0, kLockedLayerRefusal = 1, kDeepLayerRefusal = 2, kNoLayerRefusal = 3 };
+    static short RefusalReason(CLayer* layer, short tool);
 
     // ---- Services of the tools ----
     // The displayed colour at the image point becomes the line colour with Shift, the back colour with Option,
@@ -88,6 +91,9 @@ public:
     // The cursor of the current tool for the image view's cursor request.
     virtual void ChooseCursor(const CLayerPanorama::ToolRecord& record);
     virtual void ShowRefusalCursor();
+    // Tells the user why the click painted nothing: in the session log, and in an alert the first time in a row
+    // that the layer refuses for that reason (the clicks after it only beep).
+    virtual void ReportRefusal(CLayer* layer, short reason);
     // Whether the density-calibration stamp can be used on the current layer; enables its button and shows its
     // panes accordingly.
     virtual bool UpdateDCalBtnState();
@@ -195,6 +201,8 @@ private:
     RGBColor itsBack { 65535, 65535, 65535 };
     RGBColor itsLine { 32768, 32768, 32768 };
     RGBColor itsStampText { 65535, 65535, 65535 };
+    CLayer* itsRefusedLayer = nullptr;
+    short itsRefusal = 0;
     ShiftConstraint itsConstraint;
     std::optional<PaintPrefs> itsPrefs;
     EditRecording itsRecording;

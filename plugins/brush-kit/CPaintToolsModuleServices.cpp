@@ -10,6 +10,8 @@
 #include "controls/CToolBarPane.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CDensityCalibration.h"
 #include "image/CGWorld.h"
@@ -18,6 +20,7 @@
 #include "image/ImageKinds.h"
 #include "plugin-host/CPlugLoader.h"
 #include "toolbox/events/Events.h"
+#include "toolbox/ui/Dialogs.h"
 #include "toolbox/quickdraw/OwnedRegion.h"
 #include "toolbox/quickdraw/PictureRecording.h"
 #include "toolbox/quickdraw/Pictures.h"
@@ -28,6 +31,8 @@ namespace {
 
 constexpr short kOptionKey = 0x800;
 constexpr short kRefusalCursorOffset = 23;
+constexpr short kRefusalTexts = 2;
+constexpr short kRefusalLogLevel = 512;
 constexpr OSType kColourPanes[] = { 'FORE', 'BACK', 'LINE', 'FGCL' };
 constexpr OSType kDensityStampPanes[] = { 'CLBL', 'FGCL', 'MLCB' };
 
@@ -188,6 +193,28 @@ void CPaintToolsModule::ChooseCursor(const CLayerPanorama::ToolRecord& record)
 void CPaintToolsModule::ShowRefusalCursor()
 {
     SetCursorByID(short(GetResBase() + kRefusalCursorOffset));
+}
+
+void CPaintToolsModule::ReportRefusal(CLayer* layer, short reason)
+{
+    if (!GetPlugIn())
+        return;
+    const bool told = layer == itsRefusedLayer && reason == itsRefusal;
+    itsRefusedLayer = layer;
+    itsRefusal = reason;
+    CBetterString text;
+    {
+        CPlugLoader own(this);
+        text = CBetterString(short(GetResBase() + kRefusalTexts), reason);
+    }
+    AddSessionLogLine(text, kRefusalLogLevel);
+    if (told)
+        return;
+    Str255 message;
+    text.GetPStr(message);
+    ParamText(message, nullptr, nullptr, nullptr);
+    ShowCursor();
+    NoteAlert(kMessageAlertID, nullptr);
 }
 
 // ---- Colour tables ---------------------------------------------------------------------------------------------

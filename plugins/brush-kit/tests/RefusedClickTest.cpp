@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class Module : public CPaintToolsModule {
@@ -24,7 +26,9 @@ public:
     }
     bool PrepareUndo() override { return true; }
     void ShowRefusalCursor() override { ++refusals; }
+    void ReportRefusal(CLayer*, short reason) override { reasons.push_back(reason); }
     int refusals = 0;
+    std::vector<short> reasons;
 };
 
 TEST(RefusedClick, ReturnsAtOnceAndLeavesTheReleaseAndTheKeysToTheEventLoop)
@@ -35,12 +39,19 @@ TEST(RefusedClick, ReturnsAtOnceAndLeavesTheReleaseAndTheKeysToTheEventLoop)
         short depth;
         bool locked;
         Point release; // where the hand lets go, in global coordinates
+        short reason; // what the user is told
     };
     const Case cases[] = {
-        { "a brush drag on a 12-bit layer", kPaintbrushTool, 12 | kGreyDepthFlag, false, { 30, 30 } },
-        { "a filled rectangle on a 16-bit layer", kFilledRectangleTool, 16 | kGreyDepthFlag, false, { 30, 30 } },
-        { "a pencil drag on a locked colour layer", kPencilTool, 32 | kGreyDepthFlag, true, { 30, 30 } },
-        { "a brush drag let go outside the window", kPaintbrushTool, 12 | kGreyDepthFlag, false, { -200, 4000 } },
+        { "a brush drag on a 12-bit layer", kPaintbrushTool, 12 | kGreyDepthFlag, false, { 30, 30 },
+            CPaintToolsModule::kDeepLayerRefusal },
+        { "a filled rectangle on a 16-bit layer", kFilledRectangleTool, 16 | kGreyDepthFlag, false, { 30, 30 },
+            CPaintToolsModule::kDeepLayerRefusal },
+        { "a line on a 16-bit layer", kLineTool, 16 | kGreyDepthFlag, false, { 30, 30 },
+            CPaintToolsModule::kDeepLayerRefusal },
+        { "a pencil drag on a locked colour layer", kPencilTool, 32 | kGreyDepthFlag, true, { 30, 30 },
+            CPaintToolsModule::kLockedLayerRefusal },
+        { "a brush drag let go outside the window", kPaintbrushTool, 12 | kGreyDepthFlag, false, { -200, 4000 },
+            CPaintToolsModule::kDeepLayerRefusal },
     };
     for (const Case& c : cases) {
         layer_test::Document document { nullptr, 40, 30 };
@@ -61,6 +72,7 @@ TEST(RefusedClick, ReturnsAtOnceAndLeavesTheReleaseAndTheKeysToTheEventLoop)
         EXPECT_FALSE(module.HandleImageClick(click)) << c.what;
         EXPECT_EQ(toolbox::BeepCount(), beeps + 1) << c.what;
         EXPECT_EQ(module.refusals, 1) << c.what;
+        EXPECT_EQ(module.reasons, std::vector<short> { c.reason }) << c.what;
         toolbox::PostMouseUp(c.release);
         toolbox::PostKey(0);
         ASSERT_TRUE(GetNextEvent(everyEvent & ~keyUpMask, &event)) << c.what;
