@@ -429,6 +429,8 @@ void CPaintToolsModule::FinishTextEditing()
         Failure(memFullErr, 0);
     }
     PrepareTextPort(false);
+    // Placing the text is one step of undo, as every other stroke of the paint tools.
+    PrepareUndo();
     const bool shadowed = dh > 0 || dv > 0;
     if (shadowed) {
         CopyRgn(text.get(), shadow.get());

@@ -12,13 +12,30 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+// Counts the undo steps the module prepares.
+class Module : public CPaintToolsModule {
+public:
+    Module()
+        : CPaintToolsModule(nullptr)
+    {
+    }
+    bool PrepareUndo() override
+    {
+        ++undoSteps;
+        return true;
+    }
+    int undoSteps = 0;
+};
 
 TEST(TextTool, AClickWithoutADragOpensATextBoxAtTheClick)
 {
     layer_test::Document document { nullptr, 300, 200 };
     document.Add(new CLayer(document.Manager(), kImageLayer, 32));
-    CPaintToolsModule module(nullptr);
+    Module module;
     CApplication::DocumentChange change { document.document.get(), nullptr };
     module.ProviderChanged(nullptr, 'Doc+', &change);
     module.DoCommand(kTextTool);
@@ -33,10 +50,17 @@ TEST(TextTool, AClickWithoutADragOpensATextBoxAtTheClick)
     EXPECT_EQ(box.left, corner.h);
     EXPECT_GT(box.right - box.left, 100);
     EXPECT_GT(box.bottom - box.top, 2 * 2 + 8) << "room for a line of text inside the inset";
-    // A second click outside the box places the text (nothing typed: nothing placed) and closes the box.
+    // A second click outside the box places the typed text as one undo step and closes the box.
+    for (char key : std::string("Cell 7"))
+        EXPECT_ANY_THROW(module.TextKey(key)) << "the key is the text box's alone";
     module.ProcessTextClick(Point { 190, 280 }, 0);
     EXPECT_FALSE(module.TextEditingActive());
-    module.KillTextEditing();
+    EXPECT_EQ(module.undoSteps, 1);
+    // With nothing typed nothing is placed, and there is nothing to undo.
+    module.ProcessTextClick(Point { 40, 30 }, 0);
+    ASSERT_TRUE(module.TextEditingActive());
+    module.ProcessTextClick(Point { 190, 280 }, 0);
+    EXPECT_EQ(module.undoSteps, 1);
 }
 
 } // namespace
