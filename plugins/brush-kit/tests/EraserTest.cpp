@@ -3,6 +3,7 @@
 
 #include "CPaintToolsModule.h"
 #include "PaintTools.h"
+#include "UndoCountingModule.h"
 
 #include "documents/CLayerPanorama.h"
 #include "image/CGWorld.h"
@@ -24,21 +25,7 @@ constexpr short kHeight = 40;
 constexpr RGB8 kTeal { 0, 128, 128 };
 constexpr RGB8 kWhite8 { 255, 255, 255 };
 
-// The module without a host: its undo steps are counted.
-class Module : public CPaintToolsModule {
-public:
-    Module()
-        : CPaintToolsModule(nullptr)
-    {
-    }
-    bool PrepareUndo() override
-    {
-        ++undoSteps;
-        return true;
-    }
-    void ShowRefusalCursor() override { }
-    int undoSteps = 0;
-};
+using Module = brush_test::UndoCountingModule;
 
 TEST(Eraser, AStrokeLandsInTheLayerElevenWindowPixelsWideAtEveryZoom)
 {

@@ -3,6 +3,7 @@
 
 #include "CPaintToolsModule.h"
 #include "PaintTools.h"
+#include "UndoCountingModule.h"
 
 #include "documents/CLayerPanorama.h"
 #include "image/CLayer.h"
@@ -16,20 +17,7 @@
 
 namespace {
 
-// Counts the undo steps the module prepares.
-class Module : public CPaintToolsModule {
-public:
-    Module()
-        : CPaintToolsModule(nullptr)
-    {
-    }
-    bool PrepareUndo() override
-    {
-        ++undoSteps;
-        return true;
-    }
-    int undoSteps = 0;
-};
+using Module = brush_test::UndoCountingModule;
 
 TEST(TextTool, AClickWithoutADragOpensATextBoxAtTheClick)
 {
