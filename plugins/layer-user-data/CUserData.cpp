@@ -22,6 +22,9 @@ enum : long {
     kLayerSelected = 'LayS',
     kLayerImage = 'LayX',
     kLayersModified = 'LaXX',
+    kLayerAdded = 'Lay+',
+    kLayersAdded = 'La++',
+    kLayerImageLoaded = 0x4C61B1B1,
     kLayerDeleted = 'lyrx'
 };
 } // namespace heard
@@ -132,6 +135,11 @@ void CUserData::ProviderChanged(CCollaborator* provider, long reason, void* data
     case heard::kLayerSelected:
     case heard::kLayerImage:
     case heard::kLayersModified:
+    // Layers a capture adds (a z-stack's among them) carry their data from the start, or are given it as they
+    // come: the current one is shown again.
+    case heard::kLayerAdded:
+    case heard::kLayersAdded:
+    case heard::kLayerImageLoaded:
         ShowCurrentLayer(false);
         return;
     case heard::kLayerDeleted:

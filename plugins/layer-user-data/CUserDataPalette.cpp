@@ -195,8 +195,7 @@ void CUserDataPalette::DoCommand(long command)
         return;
     }
     if (d == kShowAllCommand) {
-        for (short group = kFirstGroup; group <= kLastGroup; ++group)
-            shownGroups.insert(group);
+        ShowAllGroups();
     } else if (d == kHideAllCommand) {
         shownGroups.clear();
     } else if (!shownGroups.erase(SInt16(d))) {
@@ -204,6 +203,12 @@ void CUserDataPalette::DoCommand(long command)
     }
     UpdateMenus();
     UpdateUserDataInfo(shownLayer);
+}
+
+void CUserDataPalette::ShowAllGroups()
+{
+    for (short group = kFirstGroup; group <= kLastGroup; ++group)
+        shownGroups.insert(group);
 }
 
 void CUserDataPalette::SaveSettingsToPrefs()
@@ -229,8 +234,11 @@ void CUserDataPalette::SaveSettingsToPrefs()
 void CUserDataPalette::LoadSettingsFromPrefs()
 {
     Handle record = GetPrefResource(kPrefType, kPrefID, kUserPrefLevel);
-    if (!record)
+    // Before the user ever chose, every group shows: a first use would otherwise show nothing at all.
+    if (!record) {
+        ShowAllGroups();
         return;
+    }
     ScopeGuard release([record] { DisposeHandle(record); });
     const size_t size = size_t(GetHandleSize(record));
     if (size < kCountBytes)

@@ -49,6 +49,7 @@ private:
     void AddFormattedRows(CVariableList& data);
     void AddUnformattedRows(CVariableList& data);
     bool Shows(SInt16 group) const { return shownGroups.count(group) != 0; }
+    void ShowAllGroups();
 
     CLayer* shownLayer = nullptr;
     CMiniMBarPane* menuBar = nullptr;

@@ -201,7 +201,9 @@ TEST_F(UserDataTest, RowsFollowTheShownGroupsFormatsFirstThenTheRestInListOrder)
     layer->GetUserData()->Add(new CFloatVariable("Exposure", 6, 9));
     Activate();
     EXPECT_EQ(Title(), "Frame 1 User Data ");
-    EXPECT_EQ(Rows(), RowTexts {}) << "no group shown without a record";
+    EXPECT_EQ(Rows(), (RowTexts { "Stage X=1200+", "Exposure=0.25+", "Comment=beads" })) << "all shown at first";
+    Palette()->DoCommand(kBase + CUserDataPalette::kHideAllCommand);
+    EXPECT_EQ(Rows(), RowTexts {});
     EXPECT_EQ(Palette()->GetPresentGroups(), (std::set<SInt16> { 6, 7, 8 }));
     // Only the groups in the layer are offered; every group's text says what its command does.
     EXPECT_EQ(Command(CUserDataPalette::kShowAllCommand).first, true);
@@ -242,6 +244,7 @@ TEST_F(UserDataTest, AFormattedRowShowsItsStrategysTextAndAPlainOneItsValue)
 
 TEST_F(UserDataTest, TheShownGroupsAreKeptInTheRecordAndShortOrOddRecordsKeepWhatTheyHold)
 {
+    Palette()->DoCommand(kBase + CUserDataPalette::kHideAllCommand);
     Palette()->DoCommand(kBase + 5);
     Palette()->DoCommand(kBase + 2);
     Restart();
@@ -272,6 +275,27 @@ TEST_F(UserDataTest, TheShownGroupsAreKeptInTheRecordAndShortOrOddRecordsKeepWha
         StartModule();
         EXPECT_EQ(Palette()->GetShownGroups(), c.shown) << int(c.bytes.size()) << " bytes";
     }
+}
+
+// On a first use, with no settings stored, every group shows; layers a capture adds are shown as they come, with the
+// data they were given after they became current.
+TEST_F(UserDataTest, AFirstUseShowsEveryGroupAndAddedLayersShowTheirData)
+{
+    EXPECT_EQ(Palette()->GetShownGroups(), (std::set<SInt16> { 2, 3, 4, 5, 6, 7, 8 }));
+    ASSERT_EQ(Register(Strategy("Exposure", 6).release()), 0);
+    Activate();
+    CLayer* slice = AddLayer("Slice 1");
+    module->ProviderChanged(document->Manager(), 'LayS', nullptr);
+    EXPECT_EQ(Rows(), RowTexts {}) << "no data yet";
+    slice->AttachUserData(new CFloatVariable("Exposure", 6, 0.25));
+    slice->AttachUserData(new CFloatVariable("Z", 6, 1.5));
+    module->ProviderChanged(document->Manager(), 'La++', nullptr);
+    EXPECT_EQ(Rows(), (RowTexts { "Exposure=0.25+", "Z=1.5" }));
+    EXPECT_EQ(Title(), "Slice 1 User Data ");
+    // A stored choice of none stays none.
+    Palette()->DoCommand(kBase + CUserDataPalette::kHideAllCommand);
+    Restart();
+    EXPECT_TRUE(Palette()->GetShownGroups().empty());
 }
 
 TEST_F(UserDataTest, ThePaletteFollowsTheCurrentLayerAndEmptiesWhenTheShownLayerGoes)
