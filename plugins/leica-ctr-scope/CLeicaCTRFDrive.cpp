@@ -48,7 +48,8 @@ CLeicaCTRFDrive::~CLeicaCTRFDrive()
 
 void CLeicaCTRFDrive::InitialiseSerialComms()
 {
-    leica::RegisterDevice(*this, leica::kFocusNameItem);
+    // The line is the stand's: the serial page names it after the stand, not after this one of its devices.
+    leica::RegisterDevice(*this);
     if (Handle record = GetPrefResource(kRecord, gRB, kUserPrefLevel)) {
         ManagerRecord keep(record);
         if (GetHandleSize(record) >= 4)
