@@ -37,14 +37,16 @@ namespace {
 
 enum : short {
     kMargin = 10,
-    kListWidth = 205,
-    kListHeight = 250,
     kButtonWidth = 80,
     kButtonHeight = 20,
     kButtonGap = 5,
     kButtonsARow = 5,
-    kTraceHeight = 110,
-    kButtons = 10
+    kButtons = 10,
+    kButtonRows = (kButtons + kButtonsARow - 1) / kButtonsARow,
+    kButtonsHeight = kButtonRows * kButtonHeight + (kButtonRows - 1) * kButtonGap,
+    // The smallest window still shows a row of buttons whole and a few lines of each list.
+    kLeastWidth = 2 * kMargin + kButtonsARow * kButtonWidth + (kButtonsARow - 1) * kButtonGap,
+    kLeastHeight = 300
 };
 enum : short { kSetupDialogID = 29010, kOKItem = 1, kCancelItem = 2 };
 enum : OSType { kListFileType = 'QXtl' };
@@ -141,6 +143,45 @@ private:
     std::vector<std::unique_ptr<CBetterString>> itsTexts;
 };
 
+// The pane that fills the window and holds everything in it: when the window's size changes it lays its contents
+// out again.
+class CTaskRunnerWindow::Body : public CPane {
+public:
+    Body(CWindow* window, CTaskRunnerWindow& owner, short width, short height)
+        : CPane(window, &owner, width, height, 0, 0, sizELASTIC, sizELASTIC)
+        , itsOwner(owner)
+    {
+    }
+    void ChangeSize(const Rect* delta, Boolean redraw) override
+    {
+        CPane::ChangeSize(delta, redraw);
+        itsOwner.Layout();
+    }
+
+private:
+    CTaskRunnerWindow& itsOwner;
+};
+
+namespace {
+
+// Gives the pane the place and size asked for, in its enclosure's coordinates.
+void SetPaneRect(CPane* pane, short left, short top, short width, short height)
+{
+    short oldWidth = 0, oldHeight = 0;
+    pane->GetLengths(&oldWidth, &oldHeight);
+    pane->Place(left, top, true);
+    const Rect delta { 0, 0, short(height - oldHeight), short(width - oldWidth) };
+    if (delta.right != 0 || delta.bottom != 0)
+        pane->ChangeSize(&delta, true);
+}
+
+CPane* Scroller(CMyStringListBox* list)
+{
+    return dynamic_cast<CPane*>(list->GetEnclosure());
+}
+
+} // namespace
+
 CTaskRunnerWindow::CTaskRunnerWindow(CTaskRunnerModule& module)
     : CDirector(gApplication)
     , itsModule(module)
@@ -164,11 +205,19 @@ void CTaskRunnerWindow::MakeWindow()
     auto* window = new CDirectedPluginWindow(kWindowID, false, this);
     itsWindow = window;
     window->SetPlugIn(itsModule.GetPlugIn());
-    itsTaskList = MakeList(kMargin, kMargin, kListWidth, kListHeight);
-    itsStepList = MakeList(short(2 * kMargin + kListWidth), kMargin, kListWidth, kListHeight);
-    MakeButtons(kMargin, short(2 * kMargin + kListHeight));
-    itsTraceList = MakeList(kMargin, short(2 * kMargin + kListHeight + 2 * (kButtonHeight + kButtonGap) + kMargin),
-        short(2 * kListWidth + kMargin), kTraceHeight);
+    Rect limits;
+    window->GetSizeRect(&limits);
+    limits.top = kLeastHeight;
+    limits.left = kLeastWidth;
+    window->SetSizeRect(&limits);
+    Rect bounds;
+    GetPortBounds(GetWindowPort(window->GetMacWindow()), &bounds);
+    itsBody = new Body(window, *this, short(bounds.right - bounds.left), short(bounds.bottom - bounds.top));
+    itsTaskList = MakeList();
+    itsStepList = MakeList();
+    MakeButtons();
+    itsTraceList = MakeList();
+    Layout();
     // It opens clear of the palettes.
     window->PlaceWhenShown();
     itsTaskRows = std::make_unique<Rows>(itsTaskList);
@@ -177,10 +226,11 @@ void CTaskRunnerWindow::MakeWindow()
     itsModule.RegisterWindow(window);
 }
 
-CMyStringListBox* CTaskRunnerWindow::MakeList(short left, short top, short width, short height)
+CMyStringListBox* CTaskRunnerWindow::MakeList()
 {
+    // Layout gives it its place and size.
     auto* scroller = new CBetterScrollPane(
-        itsWindow, this, width, height, left, top, sizFIXEDLEFT, sizFIXEDTOP, false, true, false);
+        itsBody, this, 100, 100, 0, 0, sizFIXEDLEFT, sizFIXEDTOP, false, true, false);
     auto* list = new CMyStringListBox(scroller, this);
     scroller->InstallPanorama(list);
     list->SetSelectionFlags(CTable::kSingleCellOnly);
@@ -190,18 +240,42 @@ CMyStringListBox* CTaskRunnerWindow::MakeList(short left, short top, short width
     return list;
 }
 
-void CTaskRunnerWindow::MakeButtons(short left, short top)
+void CTaskRunnerWindow::MakeButtons()
 {
     for (short n = 0; n < kButtons; ++n) {
         Str255 title;
         GetIndString(title, kButtonTitles, short(n + 1));
-        const short column = short(n % kButtonsARow);
-        const short row = short(n / kButtonsARow);
-        auto* button = new CButton(kButtonWidth, kButtonHeight, short(left + column * (kButtonWidth + kButtonGap)),
-            short(top + row * (kButtonHeight + kButtonGap)), title, true, pushButProc, itsWindow, this);
+        auto* button = new CButton(kButtonWidth, kButtonHeight, 0, 0, title, true, pushButProc, itsBody, this);
         button->SetClickCmd(kAddCommand + n);
         itsButtons.push_back(button);
     }
+}
+
+void CTaskRunnerWindow::Layout()
+{
+    if (!itsBody || !itsTraceList)
+        return;
+    short width = 0, height = 0;
+    itsBody->GetLengths(&width, &height);
+    width = std::max<short>(width, kLeastWidth);
+    height = std::max<short>(height, kLeastHeight);
+    const short listWidth = short((width - 3 * kMargin) / 2);
+    // The lists get two thirds of the height the buttons leave, the trace the third below them.
+    const short shared = short(height - 4 * kMargin - kButtonsHeight);
+    const short listHeight = short(shared * 2 / 3);
+    SetPaneRect(Scroller(itsTaskList), kMargin, kMargin, listWidth, listHeight);
+    SetPaneRect(Scroller(itsStepList), short(2 * kMargin + listWidth), kMargin,
+        short(width - 3 * kMargin - listWidth), listHeight);
+    const short buttonsTop = short(2 * kMargin + listHeight);
+    for (size_t n = 0; n < itsButtons.size(); ++n) {
+        const auto column = short(n % kButtonsARow);
+        const auto row = short(n / kButtonsARow);
+        SetPaneRect(itsButtons[n], short(kMargin + column * (kButtonWidth + kButtonGap)),
+            short(buttonsTop + row * (kButtonHeight + kButtonGap)), kButtonWidth, kButtonHeight);
+    }
+    const short traceTop = short(buttonsTop + kButtonsHeight + kMargin);
+    SetPaneRect(Scroller(itsTraceList), kMargin, traceTop, short(width - 2 * kMargin),
+        short(height - kMargin - traceTop));
 }
 
 void CTaskRunnerWindow::ShowWindow()

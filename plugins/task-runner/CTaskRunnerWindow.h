@@ -52,9 +52,13 @@ public:
 
 private:
     class Rows;
+    class Body;
     void MakeWindow();
-    CMyStringListBox* MakeList(short left, short top, short width, short height);
-    void MakeButtons(short left, short top);
+    // Shares the window's room out: the two lists side by side take the width and most of the height, the
+    // buttons keep their size under them and the trace takes the rest.
+    void Layout();
+    CMyStringListBox* MakeList();
+    void MakeButtons();
     void ShowTasks();
     void ShowSteps();
     long Selected(CMyStringListBox* list) const;
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<Rows> itsTaskRows;
     std::unique_ptr<Rows> itsStepRows;
     std::unique_ptr<Rows> itsTraceRows;
+    Body* itsBody = nullptr;
     CMyStringListBox* itsTaskList = nullptr;
     CMyStringListBox* itsStepList = nullptr;
     CMyStringListBox* itsTraceList = nullptr;

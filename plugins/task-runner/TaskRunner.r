@@ -10,7 +10,7 @@ resource 'STR ' (29000) { "Task Runner" };
 
 resource 'STR#' (29004, "Menu item", purgeable) { "Task Runner…"; };
 
-resource 'WIND' (29000, purgeable) { {60, 40, 480, 480}, documentProc, invisible, goAway, 0, "Task Runner", noAutoCenter };
+resource 'WIND' (29000, purgeable) { {60, 40, 540, 820}, documentProc, invisible, goAway, 0, "Task Runner", noAutoCenter };
 
 resource 'STR#' (29002, "Buttons", purgeable) {
     "Add"; "Remove"; "Up"; "Down"; "Set Up…"; "Step"; "Run"; "Stop"; "Open…"; "Save…";
