@@ -367,6 +367,22 @@ void CFilterwheelArrayPane::DrawCell(Point cell, const Rect* rect)
     }
 }
 
+void CFilterwheelArrayPane::Hilite(const Rect* cells, Boolean on)
+{
+    CArrayPane::Hilite(cells, on);
+    if (IsPrinting())
+        return;
+    // Inverting the element's inside once more gives it back its own colours.
+    for (short row = cells->top; row < cells->bottom; ++row) {
+        const Point cell { row, 0 };
+        if (!GetCellFilter(cell))
+            continue;
+        Rect inside = ElementRect(CellQDRect(cell));
+        InsetRect(&inside, 1, 1);
+        InvertOval(&inside);
+    }
+}
+
 void CFilterwheelArrayPane::DrawSelector(Point cell, Rect* rect, unsigned char on)
 {
     if (!ReallyVisible())

@@ -28,6 +28,9 @@ public:
     void IViewTemp(CView* enclosure, CBureaucrat* supervisor, const char* viewTemplate) override;
     void DoClick(Point hitPt, short modifiers, long when) override;
     void DrawCell(Point cell, const Rect* rect) override;
+    // A selected row is shown inverted, but its filter's element keeps its own colours: a green filter's dot stays
+    // green.
+    void Hilite(const Rect* cells, Boolean on) override;
 
     // Null outside the array.
     virtual COpticalFilter* GetCellFilter(Point cell);

@@ -560,6 +560,22 @@ TEST_F(FilterPaletteTest, TheEditorShowsItsItemsWhereItsDialogPutsThemAndClicksR
     toolbox::PostText(" ND");
     Pump();
     EXPECT_EQ(FilterName(edited), "GFP ND");
+    // A click in the transmission field takes the keys there: the name and the value typed apart stay apart.
+    const Rect percent = global(CFilterPickerDirector::kTransmissionItem);
+    Click(Point { short(bounds.top + (percent.top + percent.bottom) / 2), short(bounds.left + percent.right - 4) });
+    toolbox::PostText("\b\b\b\b25");
+    Pump();
+    EXPECT_FLOAT_EQ(edited->GetWavelength(0), 25.0f);
+    EXPECT_EQ(FilterName(edited), "GFP ND");
+    EXPECT_EQ(text(CFilterPickerDirector::kTransmissionItem), "25");
+    // The selected row shows its filter's colour too, not its opposite.
+    edited->SetType(kWavelengthFilter);
+    edited->SetWavelength(510.0f, 0);
+    table->RedrawCellNow(Point { 1, 0 });
+    Pump();
+    edited->GetColour(&colour);
+    EXPECT_EQ(toolbox::ScreenPixel(row2.h, row2.v),
+        (UInt32(colour.red >> 8) << 16) | (UInt32(colour.green >> 8) << 8) | UInt32(colour.blue >> 8));
     // Add and Delete.
     Click(centre(CFilterPickerDirector::kAddButton));
     ASSERT_EQ(editor.GetWorkingList()->GetNumItems(), 3);
