@@ -75,6 +75,7 @@ void CVideoSliderPalette::ShowStatus(const CBetterString& text)
 
 void CVideoSliderPalette::MakeControlPanes()
 {
+    madeOutOfSight = !controls->ReallyVisible();
     controls->Hide();
     for (long n = controls->CountSubviews(); n >= 1; --n)
         delete controls->GetNthSubview(n);
@@ -99,7 +100,7 @@ void CVideoSliderPalette::MakeControlPanes()
 
 void CVideoSliderPalette::Idle()
 {
-    if (rebuild) {
+    if (rebuild || (madeOutOfSight && controls->ReallyVisible())) {
         rebuild = false;
         MakeControlPanes();
     }

@@ -16,7 +16,8 @@ class CVideoSliderPalette : public CPIPalette {
 public:
     CVideoSliderPalette(CPaletteDock* dock, CModule* module);
 
-    // Rebuilds the panes when the grabber asked for it; shows the preview's progress.
+    // Rebuilds the panes when the grabber asked for it or when they were made out of sight and the palette now
+    // shows; shows the preview's progress.
     virtual void Idle();
     // After each preview frame.
     virtual void FrameComplete();
@@ -40,4 +41,7 @@ private:
     CColourTextPane* status = nullptr;
     CProgressBarPane* progress = nullptr;
     bool rebuild = false;
+    // The panes were made while the palette was out of sight (iconised, or behind another palette), where they
+    // cannot take their places: they are made again once it shows.
+    bool madeOutOfSight = false;
 };

@@ -19,6 +19,7 @@
 #include "plugin-host/CVideoSliderPane.h"
 #include "plugin-host/MState.h"
 #include "plugin-host/MStateSaver.h"
+#include "views/CWindow.h"
 #include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/MStateStrategy.h"
 #include "toolbox/events/EventDriver.h"
@@ -112,6 +113,37 @@ TEST_F(CameraControlsTest, ThePaletteShowsTheCurrentGrabbersPanes)
 
     hub->SetCurrentGrabber(nullptr);
     EXPECT_TRUE(PaneIDs().empty());
+}
+
+// A grabber chosen while the palette is iconised: its panes are there at once for tasks, and are made again once
+// the palette shows, where they can take their places.
+TEST_F(CameraControlsTest, PanesMadeOutOfSightAreMadeAgainOnceThePaletteShows)
+{
+    struct MakingGrabber : CTestFrameGrabber {
+        void MakeControls(CPane* enclosure) override
+        {
+            ++made;
+            CTestFrameGrabber::MakeControls(enclosure);
+        }
+        int made = 0;
+    } grabber;
+    CWindow* window = Palette()->GetControlArray()->GetWindow();
+    ASSERT_NE(window, nullptr);
+    window->Hide();
+    Use(grabber);
+    EXPECT_EQ(grabber.made, 1);
+    EXPECT_TRUE(ControlExists(7)) << "out of sight, the controls are still there";
+    hub->Idle();
+    EXPECT_EQ(grabber.made, 1) << "nothing is made again while the palette is out of sight";
+    window->Show();
+    if (!Palette()->GetControlArray()->ReallyVisible())
+        GTEST_SKIP() << "the palette does not show here";
+    hub->Idle();
+    EXPECT_EQ(grabber.made, 2);
+    EXPECT_EQ(PaneIDs().size(), 6u);
+    hub->Idle();
+    EXPECT_EQ(grabber.made, 2) << "once";
+    hub->SetCurrentGrabber(nullptr);
 }
 
 TEST_F(CameraControlsTest, AMovedSliderSetsTheGrabberOnceAndFollowsIt)
