@@ -6,9 +6,11 @@
 // box, bilinear, bicubic (bell, B-spline, Mitchell) and Lanczos filters. The threads row runs ours and OpenCV on one
 // thread (1) or on every processor (0); Pillow always runs on one and is timed once for both. "mean_gap" is the mean of
 // our output less that of OpenCV's, a check that both made the whole image. BM_ObliqueSlices: 100 slices along the
-// diagonal of 256 layers of 1024 x 1024, read where they lie, against scipy.ndimage.map_coordinates (order 0) at the
-// same samples ("vs_scipy"); "same_sum" is 1 when the two sums of all slices agree. The references run through
-// resample_reference.py. Each resize's time is the median of five runs after two untimed ones, ours and the
+// diagonal of 256 layers of 1024 x 1024, read where they lie, against cv2.remap with INTER_NEAREST or INTER_LINEAR
+// (linear 1) at the same whole-pixel samples, each side on the threads its row names (one, or one per processor
+// the process may use); "ratio" is our time over OpenCV's, "same" is 1 when every value of every slice agrees
+// (a sum of the values weighted by their places). The references run through resample_reference.py. Each time is
+// the median of five resizes after two untimed ones, or of three series of slices after one, ours and the
 // references' alike: a first call faults in new memory and may find the processors idling at a low clock.
 
 #include "NumpyReference.h"
@@ -218,44 +220,78 @@ struct Stack {
     std::vector<UInt8> packed;
 };
 
+// The reference's check: every value of the slices times its place, counted from 1 in each slice, times the
+// slice's number counted from 1.
+long long PlaceWeightedSum(const std::vector<std::unique_ptr<CGWorld>>& slices, short width)
+{
+    long long total = 0;
+    for (size_t s = 0; s < slices.size(); ++s) {
+        CGWLocker lock(*slices[s], false);
+        const auto* base = reinterpret_cast<const UInt8*>(slices[s]->GetBaseAddress());
+        long long sum = 0, place = 0;
+        for (short k = 0; k < kLayers; ++k)
+            for (short i = 0; i < width; ++i)
+                sum += (++place) * base[k * slices[s]->GetRowBytes() + i];
+        total += (long long)(s + 1) * sum;
+    }
+    return total;
+}
+
+// Rows: OpenCV's INTER_NEAREST (0) or INTER_LINEAR (1), our threads, OpenCV's threads.
 void BM_ObliqueSlices(benchmark::State& state)
 {
     static Stack& stack = *new Stack;
+    const bool linear = state.range(0) != 0;
+    const int threads = int(state.range(1)), referenceThreads = int(state.range(2));
     const X2Vector<double> start(0, 0), end(kStackSide - 1, kStackSide - 1);
     X2Vector<double> normal(-(end - start).Y(), (end - start).X());
     normal.Normalise();
     CVolumeSlicerTool tool(start, end, normal, RGBColor { 0, 0, 0 });
     const short width = short((end - start).Length());
     const Rect bounds { 0, 0, kLayers, width };
-    CGWorld slice(&bounds, 8 | 0x80, nullptr, 0);
-    double seconds = 0;
-    long long sum = 0;
+    std::vector<std::unique_ptr<CGWorld>> slices;
+    for (short s = 0; s < kSlices; ++s)
+        slices.push_back(std::make_unique<CGWorld>(&bounds, 8 | 0x80, nullptr, 0));
+    toolbox::SetParallelWorkers(threads);
+    const auto slice = [&] {
+        for (short s = 0; s < kSlices; ++s)
+            tool.BuildSlice(stack.list, double(s), *slices[size_t(s)]);
+    };
+    slice();
+    std::vector<double> seconds;
     for (auto _ : state) {
-        sum = 0;
         const auto begin = std::chrono::steady_clock::now();
-        for (short s = 0; s < kSlices; ++s) {
-            tool.BuildSlice(stack.list, double(s), slice);
-            CGWLocker lock(slice, false);
-            const auto* base = reinterpret_cast<const UInt8*>(slice.GetBaseAddress());
-            for (short k = 0; k < kLayers; ++k)
-                for (short i = 0; i < width; ++i)
-                    sum += base[k * slice.GetRowBytes() + i];
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        slice();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
+    toolbox::SetParallelWorkers(0);
     std::vector<PixelPlane> planes;
     const size_t layerBytes = stack.packed.size() / kLayers;
     for (short k = 0; k < kLayers; ++k)
         planes.push_back({ stack.packed.data() + k * layerBytes, layerBytes });
-    const ReferenceRun scipy = ScriptReferenceRun(
-        "resample_reference.py", "oblique-" + std::to_string(kSlices), planes, "uint8", kStackSide, kStackSide);
-    if (scipy.seconds <= 0) {
-        state.SkipWithError("the scipy reference did not run");
+    const std::string operation = std::string("oblique-") + (linear ? "linear" : "nearest") + "-"
+        + std::to_string(kSlices) + "-" + std::to_string(referenceThreads);
+    const ReferenceRun opencv
+        = ScriptReferenceRun("resample_reference.py", operation, planes, "uint8", kStackSide, kStackSide);
+    if (opencv.seconds <= 0) {
+        state.SkipWithError("the OpenCV reference did not run");
         return;
     }
-    state.counters["scipy_ms"] = scipy.seconds * 1000;
-    state.counters["vs_scipy"] = scipy.seconds / (seconds / double(state.iterations()));
-    state.counters["same_sum"] = scipy.check == std::to_string(sum) ? 1 : 0;
+    std::nth_element(seconds.begin(), seconds.begin() + long(seconds.size() / 2), seconds.end());
+    const double ours = seconds[seconds.size() / 2];
+    state.counters["ours_ms"] = ours * 1000;
+    state.counters["opencv_ms"] = opencv.seconds * 1000;
+    state.counters["ratio"] = ours / opencv.seconds;
+    state.counters["same"] = opencv.check == std::to_string(PlaceWeightedSum(slices, width)) ? 1 : 0;
+}
+
+void ObliqueRows(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({ "linear", "threads_ours", "threads_opencv" });
+    const int every = toolbox::ParallelWorkers();
+    for (int linear : { 0, 1 })
+        for (int threads : { 1, every })
+            b->Args({ linear, threads, threads });
 }
 
 void ResizeRows(benchmark::internal::Benchmark* b)
@@ -271,4 +307,4 @@ void ResizeRows(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_Resize)->Apply(ResizeRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_ObliqueSlices)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ObliqueSlices)->Apply(ObliqueRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Times OpenCV and Pillow resizing and scipy slicing what ResampleBench times the volume slicer doing, on the same pixels.
+"""Times OpenCV and Pillow resizing and OpenCV slicing what ResampleBench times the volume slicer doing, on the same pixels.
 
 usage: resample_reference.py OPERATION FILE DTYPE HEIGHT WIDTH [LAYERS]
 
@@ -12,8 +12,9 @@ resize-INTERPOLATION-SIDE[-THREADS]: cv2.resize of the one plane to SIDE by SIDE
 pillow-FILTER-SIDE: PIL.Image.resize of the one plane to SIDE by SIDE with Image.Resampling.<FILTER> (box,
   bilinear, bicubic or lanczos), which always runs on one thread: 8-bit planes as mode L, 16-bit as mode I (32-bit integers),
   32-bit words as mode RGBX;
-oblique-COUNT: COUNT slices through the stack along its diagonal, each moved one pixel further along the normal, by
-  scipy.ndimage.map_coordinates (order 0) at the samples the slicer takes (the end of the line first).
+oblique-INTERPOLATION-COUNT-THREADS: COUNT slices through the stack along its diagonal, each moved one pixel further
+  along the normal, by cv2.remap with cv2.INTER_<INTERPOLATION> (nearest or linear) at the samples the slicer takes
+  (the end of the line first), on THREADS threads; the check is the sum of every value times its place.
 Prints the median seconds of five runs of one operation after two untimed ones, then a figure of its result as a check.
 """
 
@@ -64,29 +65,67 @@ def pillow(plane, name, side):
     return seconds, float(np.asarray(out).mean())
 
 
-def oblique(volume, count):
-    from scipy import ndimage
+def slice_samples(height, width, count):
+    """The truncated points the slicer samples for each of count slices along the diagonal, worked out as it
+    does: the line's length in single precision, the points stepped from the line's end toward its start."""
+    sx, sy, ex, ey = 0.0, 0.0, width - 1.0, height - 1.0
+    lx, ly = ex - sx, ey - sy
+    length = float(np.sqrt(np.float32(lx * lx + ly * ly)))
+    nx, ny = -ly / length, lx / length
+    samples = int(length)
+    dx, dy = (sx - ex) / samples, (sy - ey) / samples
+    slices = []
+    for s in range(count):
+        px, py = ex + nx * s, ey + ny * s
+        xs, ys = np.empty(samples), np.empty(samples)
+        for i in range(samples):
+            xs[i], ys[i] = math.trunc(px), math.trunc(py)
+            px += dx
+            py += dy
+        slices.append((xs, ys))
+    return slices
+
+
+def oblique(volume, interpolation, count, threads, blank=255):
+    """count slices through the stack by cv2.remap at the slicer's samples, one remap a slice, on threads threads.
+
+    The layers are laid out as tiles of one image (remap takes sides below 32767), and each slice's maps are
+    turned into OpenCV's own fixed-point form before the timing: a point outside its layer points outside the
+    image, where the border gives the blank value. The points are whole pixels, so INTER_LINEAR gives the
+    nearest samples too. The check weighs each value by its place, slices and rows included."""
+    import cv2
+    cv2.setNumThreads(threads)
     layers, height, width = volume.shape
-    start, end = np.array([0.0, 0.0]), np.array([width - 1.0, height - 1.0])
-    line = end - start
-    normal = np.array([-line[1], line[0]]) / math.hypot(*line)
-    samples = int(math.hypot(*line))
-    step = (start - end) / samples
-    i = np.arange(samples)
-    k = np.repeat(np.arange(layers, dtype=np.float64), samples)
+    columns = math.ceil(math.sqrt(layers))
+    rows = math.ceil(layers / columns)
+    tiles = np.full((rows * height, columns * width), blank, dtype=volume.dtype)
+    for k in range(layers):
+        r, c = divmod(k, columns)
+        tiles[r * height:(r + 1) * height, c * width:(c + 1) * width] = volume[k]
+    k = np.arange(layers)[:, None]
+    maps = []
+    for xs, ys in slice_samples(height, width, count):
+        inside = (xs >= 0) & (xs < width) & (ys >= 0) & (ys < height)
+        mx = np.where(inside, xs, -1.0)[None, :] + (k % columns) * width * inside
+        my = np.where(inside, ys, -1.0)[None, :] + (k // columns) * height * inside
+        maps.append(cv2.convertMaps(mx.astype(np.float32), my.astype(np.float32), cv2.CV_16SC2))
+    flag = getattr(cv2, "INTER_" + interpolation.upper())
+    nearest = flag == cv2.INTER_NEAREST
 
     def run():
-        total = 0
-        for s in range(count):
-            p = end + s * normal
-            # The slicer truncates toward zero where map_coordinates rounds: the coordinates are truncated first.
-            x = np.trunc(p[0] + i * step[0])
-            y = np.trunc(p[1] + i * step[1])
-            coords = np.stack([k, np.tile(y, layers), np.tile(x, layers)])
-            total += int(ndimage.map_coordinates(volume, coords, order=0, mode="constant", cval=255).sum())
-        return total
+        return [cv2.remap(tiles, m1, None if nearest else m2, flag, borderMode=cv2.BORDER_CONSTANT,
+                          borderValue=blank) for m1, m2 in maps]
 
-    return timed(run, repeats=1, warmups=0)
+    seconds, out = timed(run, repeats=3, warmups=1)
+    return seconds, place_weighted_sum(out)
+
+
+def place_weighted_sum(slices):
+    total = 0
+    for s, values in enumerate(slices):
+        weights = np.arange(1, values.size + 1, dtype=np.int64)
+        total += (s + 1) * int((values.reshape(-1).astype(np.int64) * weights).sum())
+    return total
 
 
 def main():
@@ -100,7 +139,7 @@ def main():
     elif kind == "pillow":
         seconds, check = pillow(data[0], arguments[0], int(arguments[1]))
     else:
-        seconds, check = oblique(data, int(arguments[0]))
+        seconds, check = oblique(data, arguments[0], int(arguments[1]), int(arguments[2]))
     print(seconds)
     print(check)
 

@@ -5,7 +5,10 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/ImageKinds.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -29,95 +32,122 @@ void CVolumeSlicerTool::MapCoordinates(const CRect& from, const CRect& to)
     map(itsEnd);
 }
 
-void CVolumeSlicerTool::BuildSlice(const CGWorld& source, double offset, CGWorld& slice, long row)
-{
-    if (IsDeepGrayGW(&source))
-        ScanDeepGreyPixels(source, offset, slice, row);
-    else if (source.GetDepth() == 8)
-        Scan8BitPixels(source, offset, slice, row);
-    else if (source.GetDepth() == 32)
-        Scan32BitPixels(source, offset, slice, row);
-    else
-        QX_ASSERT(0);
-}
-
-void CVolumeSlicerTool::BuildSlice(CPtrArray<CGWorld>& sources, double offset, CGWorld& slice)
-{
-    for (long k = 1; k <= sources.GetNumItems(); ++k)
-        BuildSlice(*sources.NthItem(k), offset, slice, k - 1);
-}
-
-template <class Value>
-void CVolumeSlicerTool::Scan(const Value* source, long sourceStride, const Rect& sourceBounds, Value* row, long width,
-    double offset, Value blank) const
-{
-    X2Vector<double> p = itsEnd + itsNormal * offset;
-    const X2Vector<double> step = (itsStart - itsEnd) / double(width);
-    for (long i = 0; i < width; ++i, p += step) {
-        // Compared before the conversion, so that far points and NaN stay blank.
-        const double x = std::trunc(p.X()), y = std::trunc(p.Y());
-        const bool inside
-            = x >= sourceBounds.left && x < sourceBounds.right && y >= sourceBounds.top && y < sourceBounds.bottom;
-        row[i] = inside ? source[(long(y) - sourceBounds.top) * sourceStride + (long(x) - sourceBounds.left)] : blank;
-    }
-}
-
 namespace {
 
-// The slice's bounds, checked for the row to be written.
-Rect SliceBounds(const CGWorld& slice, long destRow)
+// Rows of the slice filled together, at least this many samples: one loop on the pool per slice of a deep stack.
+constexpr long kSamplesPerPiece = 16384;
+
+// Where each sample of a row lies in a source of bounds and stride: the value's index, or -1 outside it.
+std::vector<long> IndicesIn(const std::vector<double>& xs, const std::vector<double>& ys, const Rect& bounds, long stride)
 {
-    Rect bounds;
-    slice.GetSize(&bounds);
-    const CRect destRect(bounds);
-    QX_ASSERT(destRow < destRect.Height());
-    QX_ASSERT(destRow >= 0);
-    return bounds;
+    std::vector<long> indices(xs.size());
+    for (size_t i = 0; i < xs.size(); ++i) {
+        // Compared before the conversion, so that far points and NaN stay blank.
+        const double x = xs[i], y = ys[i];
+        const bool inside = x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom;
+        indices[i] = inside ? (long(y) - bounds.top) * stride + (long(x) - bounds.left) : -1;
+    }
+    return indices;
 }
 
-template <class Value> Value* RowOf(const CGWorld& image, long row)
+template <class Value> void Gather(const Value* source, const long* indices, Value* row, long width, Value blank)
 {
-    return reinterpret_cast<Value*>(image.GetBaseAddress() + row * image.GetRowBytes());
+    for (long i = 0; i < width; ++i)
+        row[i] = indices[i] >= 0 ? source[indices[i]] : blank;
+}
+
+bool SameGeometry(const Rect& a, long aStride, const Rect& b, long bStride)
+{
+    return aStride == bStride && a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 } // namespace
 
-template <class Value>
-void CVolumeSlicerTool::ScanDirect(const CGWorld& srcGW, double offset, CGWorld& destGW, long row, Value blank) const
+void CVolumeSlicerTool::BuildSlice(const CGWorld& source, double offset, CGWorld& slice, long row)
 {
-    CGWLocker sourceLock(srcGW, false);
-    CGWLocker sliceLock(destGW, false);
-    Rect sourceBounds;
-    srcGW.GetSize(&sourceBounds);
-    const Rect bounds = SliceBounds(destGW, row);
-    Scan(reinterpret_cast<const Value*>(srcGW.GetBaseAddress()), srcGW.GetRowBytes() / long(sizeof(Value)),
-        sourceBounds, RowOf<Value>(destGW, row), bounds.right - bounds.left, offset, blank);
+    CGWLocker sliceLock(slice, false);
+    std::vector<Row> rows;
+    rows.push_back(RowOf(source, slice, row));
+    Rect bounds;
+    slice.GetSize(&bounds);
+    Fill(rows, bounds.right - bounds.left, offset);
 }
 
-void CVolumeSlicerTool::Scan8BitPixels(const CGWorld& srcGW, double offset, CGWorld& destGW, long row)
+void CVolumeSlicerTool::BuildSlice(CPtrArray<CGWorld>& sources, double offset, CGWorld& slice)
 {
-    QX_ASSERT(srcGW.GetDepth() == 8);
-    QX_ASSERT(destGW.GetDepth() == 8);
-    ScanDirect(srcGW, offset, destGW, row, UInt8(itsBlankGrey));
+    CGWLocker sliceLock(slice, false);
+    std::vector<Row> rows;
+    for (long k = 1; k <= sources.GetNumItems(); ++k)
+        rows.push_back(RowOf(*sources.NthItem(k), slice, k - 1));
+    Rect bounds;
+    slice.GetSize(&bounds);
+    Fill(rows, bounds.right - bounds.left, offset);
 }
 
-void CVolumeSlicerTool::Scan32BitPixels(const CGWorld& srcGW, double offset, CGWorld& destGW, long row)
+CVolumeSlicerTool::Row CVolumeSlicerTool::RowOf(const CGWorld& source, const CGWorld& slice, long row) const
 {
-    QX_ASSERT(srcGW.GetDepth() == 32);
-    QX_ASSERT(destGW.GetDepth() == 32);
-    ScanDirect(srcGW, offset, destGW, row, itsBlankPixel);
+    Rect bounds;
+    slice.GetSize(&bounds);
+    QX_ASSERT(row < CRect(bounds).Height());
+    QX_ASSERT(row >= 0);
+    Row scan;
+    source.GetSize(&scan.bounds);
+    if (IsDeepGrayGW(&source)) {
+        const auto& from = dynamic_cast<const CDeepGrayGWorld&>(source);
+        const auto& to = dynamic_cast<const CDeepGrayGWorld&>(slice);
+        scan.lock = std::make_unique<CGWLocker>(from, false);
+        scan.pixels = reinterpret_cast<const UInt8*>(*from.GetPixels());
+        scan.stride = from.GetDeepRowBytes() / 2;
+        scan.bytes = 2;
+        scan.target = reinterpret_cast<UInt8*>(*to.GetPixels()) + row * to.GetDeepRowBytes();
+        return scan;
+    }
+    const short depth = source.GetDepth();
+    QX_ASSERT(depth == 8 || depth == 32);
+    QX_ASSERT(slice.GetDepth() == depth);
+    scan.lock = std::make_unique<CGWLocker>(source, false);
+    scan.pixels = reinterpret_cast<const UInt8*>(source.GetBaseAddress());
+    scan.bytes = depth / 8;
+    scan.stride = source.GetRowBytes() / scan.bytes;
+    scan.target = reinterpret_cast<UInt8*>(slice.GetBaseAddress()) + row * slice.GetRowBytes();
+    return scan;
 }
 
-void CVolumeSlicerTool::ScanDeepGreyPixels(const CGWorld& source, double offset, CGWorld& slice, long row)
+void CVolumeSlicerTool::Fill(std::vector<Row>& rows, long width, double offset) const
 {
-    const auto& srcGW = dynamic_cast<const CDeepGrayGWorld&>(source);
-    auto& destGW = dynamic_cast<CDeepGrayGWorld&>(slice);
-    CGWLocker sourceLock(srcGW, false);
-    CGWLocker sliceLock(destGW, false);
-    Rect sourceBounds;
-    srcGW.GetSize(&sourceBounds);
-    const Rect bounds = SliceBounds(destGW, row);
-    const auto* from = reinterpret_cast<const UInt16*>(*srcGW.GetPixels());
-    auto* to = reinterpret_cast<UInt16*>(*destGW.GetPixels() + row * destGW.GetDeepRowBytes());
-    Scan(from, srcGW.GetDeepRowBytes() / 2, sourceBounds, to, bounds.right - bounds.left, offset, itsBlankGrey);
+    if (rows.empty() || width <= 0)
+        return;
+    std::vector<double> xs(static_cast<size_t>(width)), ys(static_cast<size_t>(width));
+    X2Vector<double> p = itsEnd + itsNormal * offset;
+    const X2Vector<double> step = (itsStart - itsEnd) / double(width);
+    for (long i = 0; i < width; ++i, p += step) {
+        xs[size_t(i)] = std::trunc(p.X());
+        ys[size_t(i)] = std::trunc(p.Y());
+    }
+    // The sources of a stack are mostly of one size: their indices are worked out once for each run of them.
+    std::vector<std::vector<long>> tables;
+    std::vector<size_t> tableOf(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const bool same = k > 0 && SameGeometry(rows[k].bounds, rows[k].stride, rows[k - 1].bounds, rows[k - 1].stride);
+        if (!same)
+            tables.push_back(IndicesIn(xs, ys, rows[k].bounds, rows[k].stride));
+        tableOf[k] = tables.size() - 1;
+    }
+    const UInt8 grey8 = UInt8(itsBlankGrey);
+    const UInt16 grey16 = itsBlankGrey;
+    const UInt32 pixel = itsBlankPixel;
+    toolbox::ParallelFor(long(rows.size()), std::max(1L, kSamplesPerPiece / width), [&](long begin, long end) {
+        for (long k = begin; k < end; ++k) {
+            const Row& row = rows[size_t(k)];
+            const long* indices = tables[tableOf[size_t(k)]].data();
+            if (row.bytes == 1)
+                Gather(row.pixels, indices, row.target, width, grey8);
+            else if (row.bytes == 2)
+                Gather(reinterpret_cast<const UInt16*>(row.pixels), indices, reinterpret_cast<UInt16*>(row.target),
+                    width, grey16);
+            else
+                Gather(reinterpret_cast<const UInt32*>(row.pixels), indices, reinterpret_cast<UInt32*>(row.target),
+                    width, pixel);
+        }
+    });
 }

@@ -9,11 +9,14 @@
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "support/FailureOf.h"
+#include "foundation/ScopeGuard.h"
 #include "support/NumpyScript.h"
+#include "toolbox/base/ParallelFor.h"
 #include "toolbox/base/PixelComponents.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -220,4 +223,53 @@ TEST(SliceTool, StretchedSlicesLandOnTheTarget)
     EXPECT_GT(changed, kW / 2);
     EXPECT_EQ(std::vector<UInt8>(Row<UInt8>(target, 2 * kLayers), Row<UInt8>(target, 2 * kLayers) + kW),
         std::vector<UInt8>(kW, 7));
+}
+
+// A deep stack whose layers change size part of the way down and back, sliced wide enough to be shared out among
+// the workers: every row samples its own layer within that layer's bounds, on one thread and on every processor.
+TEST(SliceTool, RowsOfLayersOfTwoSizesOnEveryThreadCount)
+{
+    constexpr short kDeep = 48, kWide = 1200;
+    std::vector<std::unique_ptr<CGWorld>> images;
+    CPtrArray<CGWorld> list;
+    std::mt19937 random(9);
+    for (short k = 0; k < kDeep; ++k) {
+        const bool other = k >= 20 && k < 30;
+        const Rect bounds { 0, 0, short(other ? 70 : 40), short(other ? 50 : 60) };
+        images.push_back(std::make_unique<CGWorld>(&bounds, 8 | 0x80, nullptr, 0));
+        CGWLocker lock(*images.back(), false);
+        for (long y = 0; y < bounds.bottom; ++y)
+            for (long x = 0; x < bounds.right; ++x)
+                Row<UInt8>(*images.back(), y)[x] = UInt8(random());
+        list.Add(images.back().get());
+    }
+    const X2Vector<double> start(-5.5, -3.25), end(66.75, 75.5);
+    X2Vector<double> normal(-(end.Y() - start.Y()), end.X() - start.X());
+    normal.Normalise();
+    const double offset = 2.5;
+    CVolumeSlicerTool tool(start, end, normal, kDefaultBlank);
+    const Rect bounds { 0, 0, kDeep, kWide };
+    for (int threads : { 1, 0 }) {
+        toolbox::SetParallelWorkers(threads);
+        const ScopeGuard everyProcessor([] { toolbox::SetParallelWorkers(0); });
+        CGWorld slice(&bounds, 8 | 0x80, nullptr, 0);
+        tool.BuildSlice(list, offset, slice);
+        CGWLocker lock(slice, false);
+        for (short k = 0; k < kDeep; ++k) {
+            Rect layer;
+            images[size_t(k)]->GetSize(&layer);
+            CGWLocker source(*images[size_t(k)], false);
+            X2Vector<double> p = end + normal * offset;
+            const X2Vector<double> step = (start - end) / double(kWide);
+            int inside = 0;
+            for (short i = 0; i < kWide; ++i, p += step) {
+                const double x = std::trunc(p.X()), y = std::trunc(p.Y());
+                const bool in = x >= 0 && y >= 0 && x < layer.right && y < layer.bottom;
+                inside += in;
+                const UInt8 want = in ? Row<UInt8>(*images[size_t(k)], long(y))[long(x)] : UInt8(255);
+                ASSERT_EQ(Row<UInt8>(slice, k)[i], want) << threads << " " << k << " " << i;
+            }
+            EXPECT_GT(inside, 0) << k;
+        }
+    }
 }
