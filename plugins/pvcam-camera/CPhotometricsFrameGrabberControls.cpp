@@ -311,8 +311,8 @@ void CPhotometricsFrameGrabber::MakeSetupTexts(CPane* pane, short width)
         auto* made = new CStaticText(pane, pane, w, 12, left, top, sizFIXEDLEFT, sizFIXEDTOP, -1);
         SetText(made, text);
     };
-    auto value = [pane](short left, short top) {
-        return new CStaticText(pane, pane, 40, 12, left, top, sizFIXEDLEFT, sizFIXEDTOP, -1);
+    auto value = [pane](short left, short top, short w = 40) {
+        return new CStaticText(pane, pane, w, 12, left, top, sizFIXEDLEFT, sizFIXEDTOP, -1);
     };
     for (short row : { short(0), short(1) }) {
         const short top = row == 0 ? 126 : 154;
@@ -323,8 +323,10 @@ void CPhotometricsFrameGrabber::MakeSetupTexts(CPane* pane, short width)
     }
     hBinText = value(93, 126);
     vBinText = value(191, 126);
-    setpointText = value(93, 154);
-    temperatureText = value(191, 154);
+    // A temperature below -10 degrees takes more than a binning factor's room: the set-point reaches from the short
+    // "Set" to its arrows, the current temperature to the pane's right edge.
+    setpointText = value(89, 154, 48);
+    temperatureText = value(191, 154, short(std::max(48, width - 191)));
     hBinArrows = new CArrowButton(short(gRB), pane, pane);
     hBinArrows->SetClickCmd(gRB + kHBinUpCmd, gRB + kHBinDownCmd);
     vBinArrows = new CArrowButton(short(gRB + 1), pane, pane);

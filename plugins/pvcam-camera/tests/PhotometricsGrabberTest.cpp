@@ -438,6 +438,17 @@ TEST_F(PhotometricsGrabberTest, TheSetupPaneShowsTheCamerasSettings)
                   std::string("-12.2\xA1"
                               "C")),
         texts.end());
+    // Every text has the room its words take, a cooled camera's temperature too.
+    grabber.SetTempSet(-3000);
+    for (long n = 1; n <= pane->CountSubviews(); ++n)
+        if (auto* text = dynamic_cast<CStaticText*>(pane->GetNthSubview(n))) {
+            Handle shown = text->GetTextHandle();
+            const std::string words(*shown, std::size_t(GetHandleSize(shown)));
+            text->Prepare(true);
+            short width = 0, height = 0;
+            text->GetLengths(&width, &height);
+            EXPECT_LE(TextWidth(words.data(), 0, short(words.size())), width) << words;
+        }
     grabber.TearDownDialogPane();
     director->Close(true);
 }
