@@ -23,12 +23,9 @@ void CLMDataPane::ProviderChanged(CCollaborator* provider, long reason, void* in
     if (value == count)
         return;
     count = value;
-    if (!ReallyVisible())
-        return;
-    Prepare(false);
-    Rect area { 2, 3, height, short(width - 3) };
-    EraseRect(&area);
-    Draw(&area);
+    // Drawn with the window's next update: a task that selects thousands of layers one by one draws the line once.
+    if (ReallyVisible())
+        Refresh();
 }
 
 CBetterString CLMDataPane::GetText() const

@@ -15,6 +15,7 @@
 #include "documents/MLayerOperations.h"
 #include "foundation/CException.h"
 #include "foundation/CPtrArray.h"
+#include "foundation/CRegion.h"
 #include "foundation/FailureReporting.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
@@ -25,6 +26,9 @@
 #include "views/CDrawingEnvironment.h"
 #include "views/CWindow.h"
 #include "views/ColourPopUp.h"
+
+#include <algorithm>
+#include <vector>
 
 const Rect CLayerManagerPane::kThumbnailRect { 3, 18, 37, 52 };
 const Rect CLayerManagerPane::kSwatchRect { 26, 109, 36, 134 };
@@ -137,6 +141,7 @@ void CLayerManagerPane::SetArray(CArray* layers, CLayerManager* manager)
         {
             FlagScope guard(selectionSyncGuard);
             CArrayPane::SetArray(layers, false);
+            FitRowsToLayers();
         }
         if (itsLayerManager && itsLayerManager != manager)
             CancelDependency(itsLayerManager);
@@ -237,16 +242,23 @@ CLayer* CLayerManagerPane::SetLayerFromCell(Point cell)
 
 Point CLayerManagerPane::GetLayerCell(CLayer* layer)
 {
-    if (!itsLayerManager || !itsArray)
+    if (!IsListed(layer))
         return Point { 0, 0 };
-    long position = itsLayerManager->GetLayerPosition(layer);
-    return Point { short(position > 0 ? position - 1 : 0), 0 };
+    return Point { short(itsLayerManager->GetLayerPosition(layer) - 1), 0 };
+}
+
+Boolean CLayerManagerPane::IsListed(CLayer* layer) const
+{
+    if (!layer || !itsLayerManager || !itsArray)
+        return false;
+    const long position = itsLayerManager->GetLayerPosition(layer);
+    return position > 0 && position <= GetRowCount();
 }
 
 void CLayerManagerPane::RefreshLayerCell(CLayer* layer)
 {
     cellLayer = layer;
-    if (layer && ReallyVisible() && itsLayerManager && itsLayerManager->GetLayerPosition(layer) > 0)
+    if (ReallyVisible() && IsListed(layer))
         RefreshCell(GetLayerCell(layer));
 }
 
@@ -269,8 +281,11 @@ void CLayerManagerPane::AutoScrollToCell(Point cell)
         wanted.h = cellRect.right - width;
     else if (position.h > cellRect.left)
         wanted.h = cellRect.left;
-    if (wanted.v != position.v || wanted.h != position.h)
-        ScrollTo(&wanted, true);
+    // Drawn with the next update: layers made current one after another scroll the list once.
+    if (wanted.v != position.v || wanted.h != position.h) {
+        ScrollTo(&wanted, false);
+        Refresh();
+    }
 }
 
 void CLayerManagerPane::AutoScrollToCurrentLayer()
@@ -278,7 +293,7 @@ void CLayerManagerPane::AutoScrollToCurrentLayer()
     if (!itsArray || !itsLayerManager)
         return;
     CLayer* top = itsLayerManager->GetTopLayer();
-    if (!top || itsLayerManager->GetLayerPosition(top) == 0)
+    if (!IsListed(top))
         return;
     Prepare(false);
     AutoScrollToCell(GetLayerCell(top));
@@ -286,7 +301,7 @@ void CLayerManagerPane::AutoScrollToCurrentLayer()
 
 void CLayerManagerPane::ChangeSelectionIcon(CLayer* layer)
 {
-    if (layer && scrollOption == 1 && itsLayerManager && itsLayerManager->GetLayerPosition(layer) > 0)
+    if (scrollOption == 1 && IsListed(layer))
         AutoScrollToCell(GetLayerCell(layer));
     Refresh();
 }
@@ -322,8 +337,10 @@ void CLayerManagerPane::ProviderChanged(CCollaborator* provider, long reason, vo
         return;
     case kLayerHilited:
     case kLayerUnhilited:
-        if (!selectionSyncGuard)
+        if (!selectionSyncGuard) {
+            FollowLayerSelection(static_cast<CLayer*>(info));
             UpdateLayerCounts();
+        }
         return;
     case CBenchMainDocument::kLayersReverted:
         if (scrollOption == 1)
@@ -342,20 +359,27 @@ void CLayerManagerPane::ProviderChanged(CCollaborator* provider, long reason, vo
     case kLayerHiliteChanged:
     case kLayersSorted:
         ResyncTableFromLayers();
+        UpdateLayerCounts();
         return;
     default:
         break;
     }
     bool arrayChange = provider == itsArray && itsArray
         && (reason == kArrayItemInserted || reason == kArrayItemDeleted || reason == kArrayItemMoved);
-    {
+    const short rowsBefore = GetRowCount();
+    const long index = arrayChange && info ? *static_cast<const long*>(info) : 0;
+    if (arrayChange && reason == kArrayItemInserted && rowsBefore >= kMostRows) {
+        // No row is added to a full list: the rows from the new layer's down show the layers one further on.
+        Rect moved { short(std::min<long>(index - 1, kMostRows)), 0, rowsBefore, 1 };
+        RefreshCellRect(&moved);
+    } else {
         // Rows added, taken away or moved leave the table's selection where it was: the layers' own flags stand,
         // and the table follows them afterwards.
         FlagScope guard(selectionSyncGuard);
         CDragDropArrayPane::ProviderChanged(provider, reason, info);
     }
     if (arrayChange) {
-        ResyncTableFromLayers();
+        FollowRowChange(reason, index, rowsBefore);
         UpdateLayerCounts();
     }
     if (arrayChange || reason == kLayerDepthChanged)
@@ -368,7 +392,7 @@ void CLayerManagerPane::SyncLayersFromTable()
 {
     if (selectionSyncGuard || !itsArray)
         return;
-    long count = itsArray->GetNumItems();
+    long count = std::min<long>(itsArray->GetNumItems(), GetRowCount());
     Boolean changed = false;
     {
         FlagScope guard(selectionSyncGuard);
@@ -394,15 +418,7 @@ void CLayerManagerPane::SyncLayersFromTable()
 
 void CLayerManagerPane::SetArraySelection()
 {
-    if (itsArray) {
-        FlagScope guard(selectionSyncGuard);
-        long count = itsArray->GetNumItems();
-        for (long row = 0; row < count; ++row) {
-            CLayer* layer = GetLayerFromCell(Point { short(row), 0 });
-            if (layer && layer->IsSelected())
-                SelectCell(Point { short(row), 0 }, true, false);
-        }
-    }
+    SelectRowsOfSelectedLayers(0, kMostRows);
     Refresh();
 }
 
@@ -413,6 +429,106 @@ void CLayerManagerPane::ResyncTableFromLayers()
         CTable::DeselectAll(false);
     }
     SetArraySelection();
+}
+
+void CLayerManagerPane::FollowRowChange(long reason, long index, short rowsBefore)
+{
+    const long row = index - 1;
+    if (reason == kArrayItemMoved || row < 0) {
+        FitRowsToLayers();
+        ResyncTableFromLayers();
+        return;
+    }
+    if (reason == kArrayItemInserted ? row <= rowsBefore && row < GetRowCount() : row < rowsBefore) {
+        if (reason == kArrayItemInserted) {
+            ShiftSelectedRows(short(row), 1);
+            SelectRowsOfSelectedLayers(row, row + 1);
+        } else {
+            // The deleted row's selection went with it.
+            ShiftSelectedRows(short(row + 1), -1);
+        }
+    }
+    FitRowsToLayers();
+}
+
+void CLayerManagerPane::FollowLayerSelection(CLayer* layer)
+{
+    if (!IsListed(layer))
+        return;
+    const Point cell = GetLayerCell(layer);
+    if (IsSelected(cell) == layer->IsSelected())
+        return;
+    FlagScope guard(selectionSyncGuard);
+    if (layer->IsSelected())
+        SelectCell(cell, true, false);
+    else
+        DeselectCell(cell, false);
+}
+
+void CLayerManagerPane::ShiftSelectedRows(short row, short rows)
+{
+    Rect table;
+    GetTableBounds(&table);
+    if (row >= table.bottom && rows > 0)
+        return;
+    CRegion moving(Rect { row, 0, short(kMostRows), short(kMostRows) });
+    moving.SectWith(CRegion(selectionRgn));
+    if (moving.Empty())
+        return;
+    DiffRgn(selectionRgn, moving, selectionRgn);
+    moving.Offset(0, rows);
+    UnionRgn(selectionRgn, moving, selectionRgn);
+    CRegion inside(table);
+    SectRgn(selectionRgn, inside, selectionRgn);
+}
+
+void CLayerManagerPane::FitRowsToLayers()
+{
+    const long wanted = itsArray ? std::min(itsArray->GetNumItems(), kMostRows) : 0;
+    const short rows = GetRowCount();
+    if (rows > wanted) {
+        FlagScope guard(selectionSyncGuard);
+        DeleteRow(short(rows - wanted), short(wanted));
+    } else if (rows < wanted) {
+        AddRow(short(wanted - rows), short(rows - 1));
+        SelectRowsOfSelectedLayers(rows, wanted);
+    }
+}
+
+void CLayerManagerPane::SelectRowsOfSelectedLayers(long first, long last)
+{
+    if (!itsArray)
+        return;
+    last = std::min({ last, itsArray->GetNumItems(), long(GetRowCount()) });
+    // Each run of selected rows is a rectangle; the runs are joined two by two, so that a selection of many runs
+    // costs no more than sorting them.
+    std::vector<CRegion> runs;
+    long row = first;
+    while (row < last) {
+        CLayer* layer = GetLayerFromCell(Point { short(row), 0 });
+        if (!layer || !layer->IsSelected()) {
+            ++row;
+            continue;
+        }
+        long end = row + 1;
+        for (; end < last; ++end) {
+            CLayer* next = GetLayerFromCell(Point { short(end), 0 });
+            if (!next || !next->IsSelected())
+                break;
+        }
+        runs.emplace_back(Rect { short(row), 0, short(end), 1 });
+        row = end;
+    }
+    if (runs.empty())
+        return;
+    for (size_t width = 1; width < runs.size(); width *= 2)
+        for (size_t n = 0; n + width < runs.size(); n += 2 * width)
+            runs[n].UnionWith(runs[n + width]);
+    UnionRgn(selectionRgn, runs.front(), selectionRgn);
+    Rect changed;
+    runs.front().GetBounds(&changed);
+    RefreshCellRect(&changed);
+    BroadcastChange(kTableSelectionChanged, nullptr);
 }
 
 void CLayerManagerPane::SelectRect(const Rect* cells, Boolean extend, Boolean redraw)
@@ -434,8 +550,9 @@ void CLayerManagerPane::DeselectAll(Boolean redraw)
     CDragDropArrayPane::DeselectAll(redraw);
     if (selectionSyncGuard || !itsArray)
         return;
-    for (long n = 1; n <= itsArray->GetNumItems(); ++n) {
-        CLayer* layer = GetLayerFromCell(Point { short(n - 1), 0 });
+    CPtrArray<CLayer>* layers = itsLayerManager ? itsLayerManager->GetLayerList() : nullptr;
+    for (long n = 1; layers && n <= layers->GetNumItems(); ++n) {
+        CLayer* layer = layers->NthItem(n);
         if (layer && layer->IsSelected())
             layer->Deselect();
     }
@@ -448,8 +565,15 @@ void CLayerManagerPane::SelectAndHiliteLayer(CLayer* layer, Boolean select)
         Failure(paramErr, 0);
     if (!itsArray || !itsLayerManager || itsLayerManager->GetLayerPosition(layer) == 0)
         return;
-    Point cell = GetLayerCell(layer);
     FlagScope guard(selectionSyncGuard);
+    if (!IsListed(layer)) {
+        if (select)
+            layer->Select();
+        else
+            layer->Deselect();
+        return;
+    }
+    Point cell = GetLayerCell(layer);
     if (select) {
         SelectCell(cell, true, false);
         layer->Select();
@@ -809,7 +933,7 @@ void CLayerManagerPane::OpacityCallback(short value)
         CDrawingEnvironment environment;
         layer->SetLayerOpacity(value);
         BroadcastChange(kLayerLookChanged, nullptr);
-        if (viewState == kFullRows && itsLayerManager && itsLayerManager->GetLayerPosition(layer) > 0) {
+        if (viewState == kFullRows && IsListed(layer)) {
             Prepare(true);
             Rect cellRect = CellRect(GetLayerCell(layer));
             cellRect.right = short(cellRect.right - 16);

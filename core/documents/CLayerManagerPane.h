@@ -43,6 +43,9 @@ public:
     enum : long { kTotalCount = 'totX', kSelectedCount = 'numX', kLayerLookChanged = 'tspx' };
     // The cell menu and the opacity slider menu.
     enum : short { kCellMenuID = 8950, kOpacityMenuID = 214, kTypeNames = 8950 };
+    // The most rows the list holds, as far as a selection region reaches (a region's edges lie below 32767): the
+    // layers below the last row are counted but not listed.
+    static constexpr long kMostRows = 32766;
     // Failure codes of the pane's assertions.
     enum : long { kAssertionFailed = 1037 };
 
@@ -83,6 +86,8 @@ public:
     virtual void RefreshLayerCell(CLayer* layer);
     // The row of the layer (column 0); row 0 when it is not listed.
     virtual Point GetLayerCell(CLayer* layer);
+    // Whether the layer has a row: it is in the list shown, above the last row.
+    Boolean IsListed(CLayer* layer) const;
     // Adds the cells of the selected layers to the table's selection.
     virtual void SetArraySelection();
     // -50 for a null layer.
@@ -151,6 +156,17 @@ protected:
     void SyncLayersFromTable();
     // Clears the table's selection and selects the rows of the selected layers, touching no layer.
     void ResyncTableFromLayers();
+    // The table's selection after a layer was inserted into or deleted from the list at index, which the rows
+    // at and below it moved for; any other change selects the rows again from the layers.
+    void FollowRowChange(long reason, long index, short rowsBefore);
+    // The row of a layer whose selected flag changed takes its flag.
+    void FollowLayerSelection(CLayer* layer);
+    // Moves the selection of the rows from row down by rows (up when negative), within the table.
+    void ShiftSelectedRows(short row, short rows);
+    // As many rows as layers, up to the most rows; rows added take the selection of their layers.
+    void FitRowsToLayers();
+    // Selects the rows first to last - 1 whose layers are selected, touching no layer.
+    void SelectRowsOfSelectedLayers(long first, long last);
     void SetRowLayout(ViewState state);
     void ForgetDyingList();
     // The frame rectangle of a cell's row.

@@ -471,7 +471,11 @@ void CLayer::SetLayerImage(CGWorld* image)
 
 void CLayer::SetFlag(UInt16 flag, Boolean on, long code)
 {
+    const Boolean was = (flags & flag) != 0;
     flags = on ? UInt16(flags | flag) : UInt16(flags & ~flag);
+    if (flag == kLayerSelectedFlag && was != (on != 0))
+        if (CLayerManager* manager = GetManager())
+            manager->LayerSelectionChanged(this, on);
     BroadcastChange(code, this);
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/CanFailAllocation.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CAddedLayers.h"
 #include "image/CGWorld.h"
 #include "image/CImageView.h"
@@ -175,13 +176,35 @@ long CLayerManager::CountLayers(unsigned long criteria) const
 
 long CLayerManager::CountSelections() const
 {
+    if (selectedLayers >= 0)
+        return selectedLayers;
     long count = 0;
     for (long index = 1; index <= CountLayers(); ++index) {
         CLayer* layer = itsLayers->NthItem(index);
         if (layer && layer->IsSelected())
             ++count;
     }
+    selectedLayers = count;
     return count;
+}
+
+void CLayerManager::LayerSelectionChanged(const CLayer* layer, Boolean selected)
+{
+    if (selectedLayers >= 0 && GetLayerPosition(layer) > 0)
+        selectedLayers += selected ? 1 : -1;
+}
+
+void CLayerManager::FollowListChange(long reason, const void* info)
+{
+    if (selectedLayers < 0 || reason == kArrayItemMoved)
+        return;
+    const long index = info ? *static_cast<const long*>(info) : 0;
+    if (reason == kArrayItemInserted && GetNthLayer(index))
+        selectedLayers += GetNthLayer(index)->IsSelected() ? 1 : 0;
+    else if (reason == kArrayItemDeleted && layerLeaving)
+        selectedLayers -= layerLeaving->IsSelected() ? 1 : 0;
+    else
+        selectedLayers = -1;
 }
 
 long CLayerManager::GetBytesUsed() const
@@ -478,7 +501,11 @@ void CLayerManager::RemoveLayer(CLayer* layer, Boolean prepareFirst)
     if (prepareFirst && layer->PrepareToDrawToImage())
         layer->FinishDrawing();
     // The array's deletion notice already makes the layer above current (ProviderChanged).
-    itsLayers->Remove(layer);
+    {
+        layerLeaving = layer;
+        ScopeGuard left([this] { layerLeaving = nullptr; });
+        itsLayers->Remove(layer);
+    }
     if (layer == timeBaseLayer)
         SetTimeBaseLayer(nullptr);
     if (layer == lastAddedLayer)
@@ -579,6 +606,13 @@ void CLayerManager::HiliteLayersMatching(unsigned long criteria)
 void CLayerManager::BroadcastHiliteChange()
 {
     BroadcastChange(kLayerHiliteChanged, nullptr);
+}
+
+void CLayerManager::ChangeSelection(const std::function<void()>& change)
+{
+    ScopeGuard tell([this] { BroadcastHiliteChange(); });
+    QuietScope quiet(broadcasting);
+    change();
 }
 
 // Time base.
@@ -818,6 +852,8 @@ void CLayerManager::BroadcastChange(long reason, void* info)
 
 void CLayerManager::ProviderChanged(CCollaborator* provider, long reason, void* info)
 {
+    if (provider == itsLayers)
+        FollowListChange(reason, info);
     if (provider == itsLayers || reason == kLayerNameChanged)
         layersNamed = -1;
     BroadcastChange(reason, info);

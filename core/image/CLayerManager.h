@@ -13,6 +13,7 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "toolbox/ui/Menus.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -114,6 +115,8 @@ public:
     virtual long CountLayers(unsigned long criteria) const;
     virtual long GetBytesUsed() const;
     virtual long CountSelections() const;
+    // The layer's selected flag changed to selected: the count follows when the layer is in the list.
+    void LayerSelectionChanged(const CLayer* layer, Boolean selected);
     virtual Boolean LayerMatches(CLayer* layer, unsigned long criteria) const;
     virtual void BuildLayersMenu(MenuRef menu, Boolean markCurrent);
     virtual void SelectLayerFromMenu(short item);
@@ -172,6 +175,9 @@ public:
     virtual short FindLeastCommonDepth(unsigned long criteria);
     virtual void InsertIntoSortedList(CLayer* layer);
     virtual void BroadcastHiliteChange();
+    // Runs a change of many layers' selected flags with the layer-by-layer notices held, and then tells the
+    // listeners once (kLayerHiliteChanged), also when the change fails halfway.
+    void ChangeSelection(const std::function<void()>& change);
 
     void BroadcastChange(long reason, void* info) override;
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
@@ -195,6 +201,8 @@ protected:
     // The first layer of the list with the name, walking the list.
     CLayer* WalkToLayerNamed(ConstStr255Param name) const;
     void IndexLayerNames() const;
+    // Keeps the count of selected layers with a change the list broadcast.
+    void FollowListChange(long reason, const void* info);
 
     CPtrArray<CLayer>* itsLayers;
     CImageView* itsPanorama;
@@ -213,4 +221,9 @@ protected:
     // maps to none), made when first asked for and dropped with every change to the list or to a name.
     mutable std::unordered_map<std::string, CLayer*> layersByName;
     mutable long layersNamed = -1; // the number of layers when the index was made; -1: no index
+    // The selected layers of the list, kept as layers are selected, added and removed; -1 until counted again
+    // after a change to the list it cannot follow.
+    mutable long selectedLayers = -1;
+    // The layer RemoveLayer is taking out of the list, while the list says so.
+    CLayer* layerLeaving = nullptr;
 };

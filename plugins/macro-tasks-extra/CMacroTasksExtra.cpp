@@ -160,15 +160,16 @@ void CMacroTasksExtra::SelectMatching(
         return;
     const bool withinSelection = (*data)[flagsAt] != 0;
     const bool leaveSelection = (*data)[flagsAt + 1] != 0;
-    for (long n = 1; n <= manager->CountLayers(); ++n) {
-        CLayer* layer = manager->GetNthLayer(n);
-        const bool matches = manager->LayerMatches(layer, property, qualifier, value);
-        if (layer->IsSelected() && !matches && !leaveSelection)
-            layer->Deselect();
-        else if (!layer->IsSelected() && matches && !withinSelection)
-            layer->Select();
-    }
-    manager->BroadcastHiliteChange();
+    manager->ChangeSelection([&] {
+        for (long n = 1; n <= manager->CountLayers(); ++n) {
+            CLayer* layer = manager->GetNthLayer(n);
+            const bool matches = manager->LayerMatches(layer, property, qualifier, value);
+            if (layer->IsSelected() && !matches && !leaveSelection)
+                layer->Deselect();
+            else if (!layer->IsSelected() && matches && !withinSelection)
+                layer->Select();
+        }
+    });
 }
 
 void CMacroTasksExtra::DoSelectLayersByName(taskExecuteRec* task)
@@ -203,9 +204,13 @@ void CMacroTasksExtra::DoDeleteSelectedLayers(taskExecuteRec* task)
     CLayerManager* manager = document ? document->GetLayerManager() : nullptr;
     if (!manager)
         return;
-    while (CLayer* layer = manager->GetLayerBelow(nullptr, kSelectedUnlocked)) {
+    // One walk down the list: each next layer is found before the one above it goes.
+    CLayer* layer = manager->GetLayerBelow(nullptr, kSelectedUnlocked);
+    while (layer) {
+        CLayer* next = manager->GetLayerBelow(layer, kSelectedUnlocked);
         manager->RemoveLayer(layer, true);
         delete layer;
+        layer = next;
     }
     if (manager->CountLayers(kSelectedLocked) > 0)
         SendTaskText(task, kTaskCallbackTraceResult, ModuleText(this, short(gRB + kExtraTexts), kLockedText));
@@ -227,9 +232,12 @@ void CMacroTasksExtra::DoSelectAllLayers(taskExecuteRec* task)
     CLayerManager* manager = document ? document->GetLayerManager() : nullptr;
     if (!manager)
         return;
-    for (CLayer* layer = manager->GetLayerBelow(nullptr, kEveryLayer); layer;
-         layer = manager->GetLayerBelow(layer, kEveryLayer))
-        layer->Select();
+    // The palette follows the whole selection at once.
+    manager->ChangeSelection([manager] {
+        for (CLayer* layer = manager->GetLayerBelow(nullptr, kEveryLayer); layer;
+             layer = manager->GetLayerBelow(layer, kEveryLayer))
+            layer->Select();
+    });
 }
 
 void CMacroTasksExtra::AutoSetupDefaultState(taskSetupRec* setup)

@@ -7,6 +7,7 @@
 #include "controls/CMiniMBarPane.h"
 #include "controls/CPaletteDock.h"
 #include "documents/CDragDropTableDragger.h"
+#include "documents/CLMDataPane.h"
 #include "documents/CLayerManagerPalette.h"
 #include "documents/CThumbUpdateThread.h"
 #include "foundation/CRegion.h"
@@ -22,6 +23,8 @@
 #include "views/CDragMgrSender.h"
 #include "views/CSwitchboard.h"
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -478,6 +481,114 @@ TEST_F(LayerListTest, TheThumbnailThreadSleepsUntilALayerGoesStale)
     thread->Do();
     EXPECT_FALSE(Nth(2)->IsThumbnailStale());
     Pane()->SetUpdateThumbsInBackground(false);
+}
+
+// What the list shows against the layers: the rows selected exactly where the layers are, as many rows as layers
+// up to the table's most, and the data line's counts; "" when all agree, else the first difference.
+std::string ListAgrees(CLayerManagerPane* pane, CLayerManager* manager, CLMDataPane* line)
+{
+    long selected = 0;
+    for (long n = 1; n <= manager->CountLayers(); ++n)
+        selected += manager->GetNthLayer(n)->IsSelected();
+    const long rows = std::min(manager->CountLayers(), CLayerManagerPane::kMostRows);
+    if (pane->GetRowCount() != rows)
+        return "rows " + std::to_string(pane->GetRowCount()) + " for " + std::to_string(rows);
+    for (long row = 0; row < rows; ++row) {
+        if (pane->IsSelected(Point { short(row), 0 }) != manager->GetNthLayer(row + 1)->IsSelected())
+            return "row " + std::to_string(row) + " selected " + std::to_string(pane->IsSelected(Point { short(row), 0 }));
+    }
+    if (manager->CountSelections() != selected)
+        return "counted " + std::to_string(manager->CountSelections()) + " of " + std::to_string(selected);
+    if (line->GetSelectedCount() != selected || line->GetTotalCount() != manager->CountLayers())
+        return "line " + std::string(line->GetText());
+    return "";
+}
+
+// Layers added, removed, moved and selected one at a time keep every row's selection and the counts right.
+TEST_F(LayerListTest, RowsAndCountsFollowEachLayerChange)
+{
+    CBenchMainDocument* document = MakeDocument(8);
+    Activate(document);
+    Select({ 2, 3, 5, 8 });
+    CLayerManager* manager = Manager();
+    auto added = [&](bool selected, long at) {
+        CLayer* layer = new CLayer(manager, kImageLayer, 32);
+        if (selected)
+            layer->Select();
+        manager->AddLayer(layer);
+        if (at)
+            manager->GetLayerList()->MoveItemToIndex(manager->CountLayers(), at);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        { "a selected layer in the middle deleted", [&] { manager->DeleteLayer(Nth(3)); } },
+        { "the unselected top layer deleted", [&] { manager->DeleteLayer(Nth(1)); } },
+        { "the selected last layer deleted", [&] { manager->DeleteLayer(Nth(manager->CountLayers())); } },
+        { "a selected layer added at the bottom", [&] { added(true, 0); } },
+        { "an unselected layer added and moved to the top", [&] { added(false, 1); } },
+        { "a selected layer added and moved to the top", [&] { added(true, 1); } },
+        { "layers selected and deselected one by one",
+            [&] {
+                Nth(1)->Select();
+                Nth(2)->Deselect();
+                Nth(2)->Deselect();
+            } },
+        { "a layer moved up", [&] { manager->MoveForward(Nth(3)); } },
+        { "every layer selected", [&] { manager->HiliteAllLayers(); } },
+        { "the top layer deleted from a whole selection", [&] { manager->DeleteLayer(Nth(1)); } },
+    };
+    for (const auto& change : changes) {
+        change.make();
+        Pump();
+        EXPECT_EQ(ListAgrees(Pane(), manager, director->GetDataPane()), "") << change.change;
+    }
+}
+
+// A list longer than the table holds shows its first layers in every row the table has and counts every layer;
+// a row taken away brings the next layer into the last row.
+TEST_F(LayerListTest, AListLongerThanTheTableFillsItAndCountsEveryLayer)
+{
+    CBenchMainDocument* document = MakeDocument(0, "Long", 4, 4);
+    CLayerManager* manager = document->GetLayerManager();
+    const long count = CLayerManagerPane::kMostRows + 3;
+    for (long n = 0; n < count; ++n) {
+        CLayer* layer = new CLayer(manager, kImageLayer, 8);
+        if (n % 3 == 1 || n == CLayerManagerPane::kMostRows)
+            layer->Select();
+        manager->AddLayer(layer);
+    }
+    Activate(document);
+    Pump();
+    EXPECT_EQ(ListAgrees(Pane(), Manager(), director->GetDataPane()), "") << "shown";
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        { "a layer added below the last row", [&] { manager->AddLayer(new CLayer(manager, kImageLayer, 8)); } },
+        { "the last listed layer deleted", [&] { manager->DeleteLayer(Nth(CLayerManagerPane::kMostRows)); } },
+        { "a selected layer added and moved to the top",
+            [&] {
+                CLayer* layer = new CLayer(manager, kImageLayer, 8);
+                layer->Select();
+                manager->AddLayer(layer);
+                manager->GetLayerList()->MoveItemToIndex(manager->CountLayers(), 1);
+            } },
+        { "the top layer deleted", [&] { manager->DeleteLayer(Nth(1)); } },
+        { "a layer below the last row selected", [&] { Nth(count)->Select(); } },
+    };
+    for (const auto& change : changes) {
+        change.make();
+        Pump();
+        EXPECT_EQ(ListAgrees(Pane(), manager, director->GetDataPane()), "") << change.change;
+    }
+    while (manager->CountLayers() > CLayerManagerPane::kMostRows - 2) {
+        manager->DeleteLayer(Nth(2));
+        Pump();
+        ASSERT_EQ(ListAgrees(Pane(), manager, director->GetDataPane()), "")
+            << "the second layer deleted, " << manager->CountLayers() << " left";
+    }
 }
 
 } // namespace
