@@ -81,8 +81,11 @@ resource 'MENU' (27126, "Mode") {
 // dialog fills in, sizing, refresh and clipping), then the class's own fields.
 // The graph: white background, blue curve, grey grid, 5 by 5 grid lines, both number bases 10.
 resource 'Rtpl' (27103) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 FFFF FFFF FFFF 0000 0000 FFFF C000 C000 C000 0005 0005 4024 0000 0000 0000 4024 0000 0000 0000";
-// The axes: white background, black axis, no end margins.
-resource 'Rtpl' (27113) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 FFFF FFFF FFFF 0000 0000 0000 0000 0000 0000 0000";
+// The axes: white background, black axis. Each pane reaches past the graph's ends by its end margins, so that the
+// end labels, centred on the graph's ends, have room: 16 pixels each side for the x axis, 6 above and below for
+// the y axis.
+resource 'Rtpl' (27113) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 FFFF FFFF FFFF 0000 0000 0000 0000 0010 0000 0010";
+resource 'Rtpl' (27115) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 FFFF FFFF FFFF 0000 0000 0000 0000 0006 0000 0006";
 // A scroll pane with a vertical bar: steps of 18 pixels, no overlap.
 resource 'Rtpl' (27105) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 0012 0012 0000 0000 0000 0001 0000";
 // The point table: panorama (bounds, scales, position), one row 18 high, two columns 70 wide, one cell at a
@@ -123,7 +126,7 @@ resource 'DITL' (27100) {
         {254, 420, 270, 520}, editText { enabled, "@$CValidatedText$Rtpl$27110" }; // 10
         {296, 72, 316, 262}, staticText { enabled, "@$CBetterPopupPane$Rtpl$27111" }; // 11
         {272, 72, 290, 340}, staticText { disabled, "@$CFunctionTextPane$Rtpl$27125" }; // 12
-        {222, 72, 250, 332}, staticText { disabled, "@$CGraphAxisPane$Rtpl$27113" }; // 13
+        {222, 56, 250, 348}, staticText { disabled, "@$CGraphAxisPane$Rtpl$27113" }; // 13
         {254, 72, 264, 332}, staticText { disabled, "@$CColourScalePane$Rtpl$27114" }; // 14
         {350, 350, 366, 630}, radioButton { enabled, "Apply to the current layer//1*" }; // 15
         {370, 350, 386, 630}, radioButton { enabled, "Apply to the selected layers//1" }; // 16
@@ -134,7 +137,7 @@ resource 'DITL' (27100) {
         {254, 350, 270, 415}, staticText { disabled, "Offset:" }; // 21
         {298, 20, 314, 70}, staticText { disabled, "View:" }; // 22
         {22, 350, 38, 415}, staticText { disabled, "Mode:" }; // 23
-        {20, 26, 220, 70}, staticText { disabled, "@$CGraphAxisPane$Rtpl$27113" }; // 24
+        {14, 26, 226, 70}, staticText { disabled, "@$CGraphAxisPane$Rtpl$27115" }; // 24
         {20, 4, 220, 24}, staticText { enabled, "@$CEditableVerticalTextPane$Rtpl$27125" }; // 25
         {20, 420, 40, 560}, staticText { enabled, "@$CBetterPopupPane$Rtpl$27126" }; // 26
         {48, 350, 64, 630}, editText { enabled, "@$CValidatedText$Rtpl$27127" }; // 27
