@@ -371,10 +371,8 @@ TEST_F(FileFilterManagerTest, OpenDialogShowsOnlyFilesTheChosenFormatOpens)
         toolbox::SetNavDefaultLocation(folder);
     }
 
-    // Through the manager: a typed file no filter opens is refused with a note (closed by the first Escape), one
-    // that a filter opens is chosen.
+    // Through the manager: a typed file no filter opens is refused, one that a filter opens is chosen.
     toolbox::PostText("c.txt\r");
-    toolbox::PostKey(kVKEscape);
     toolbox::PostKey(kVKEscape);
     MFileSpec chosen;
     EXPECT_FALSE(manager->DoOpenDialog(chosen));

@@ -644,27 +644,20 @@ bool NavChooser::AcceptOpen(const std::string& path)
     return false;
 }
 
-void NavChooser::TellCannotOpen(const std::string& text) const
+void NavChooser::TellCannotOpen(const std::string& text)
 {
-    std::vector<DialogItemSpec> items = { Item(ctrlItem + btnCtrl, Box(300, 60, 380, 80), "OK"),
-        Item(statText | itemDisable, Box(kMargin, 12, 380, 50), text) };
-    std::vector<UInt8> bytes = DialogItemList::Flatten(items);
-    if (Handle list = NewHandle(Size(bytes.size()))) {
-        std::memcpy(*list, bytes.data(), bytes.size());
-        DialogItemIndex answered = toolbox::NoteAlertDrawn(0, list);
-        DisposeHandle(list);
-        if (answered)
-            return;
-    }
-    DialogRef note = MakeDialog(items, 392, 92, "");
-    if (!note)
+    mRefusal = text;
+    if (!mDialog)
         return;
-    SetDialogDefaultItem(note, kAcceptItem);
-    SetDialogCancelItem(note, kAcceptItem);
-    DialogItemIndex hit = 0;
-    while (hit != kAcceptItem)
-        ModalDialog(nullptr, &hit);
-    DisposeDialog(note);
+    Str255 line;
+    line[0] = UInt8(std::min<size_t>(text.size(), 255));
+    std::memcpy(line + 1, text.data(), line[0]);
+    DialogItemType type;
+    Handle item;
+    Rect box;
+    GetDialogItem(mDialog, kMessageItem, &type, &item, &box);
+    SetDialogItemText(item, line);
+    InvalWindowRect(Window(), &box);
 }
 
 bool NavChooser::AcceptSave(const std::string& typed)

@@ -45,6 +45,8 @@ public:
     WindowRef Window() const;
     OSErr Control(NavCustomControlMessage selector, void* parms);
     std::vector<std::string> ListedNames() const;
+    // Why the last typed or chosen item could not be opened (Mac Roman), empty when none was refused.
+    const std::string& Refusal() const { return mRefusal; }
 
     static void SetDefaultLocation(const std::string& folder);
     // Mac Roman, '?' for what it cannot show.
@@ -81,8 +83,8 @@ private:
     bool AcceptOpen(const std::string& path);
     bool AcceptSeveral();
     bool ConfirmReplace() const;
-    // Tells why the typed or chosen item cannot be opened, with an OK button to go on choosing.
-    void TellCannotOpen(const std::string& text) const;
+    // Tells on the dialog's message line why the typed or chosen item cannot be opened; choosing goes on.
+    void TellCannotOpen(const std::string& text);
     void Finish(NavUserAction action);
     void GoTo(const std::string& folder);
     void Refresh();
@@ -113,6 +115,7 @@ private:
     NavUserAction mUserAction = kNavUserActionNone;
     std::vector<std::string> mChosen;
     std::string mSaveName;
+    std::string mRefusal;
     bool mReplacing = false;
 };
 

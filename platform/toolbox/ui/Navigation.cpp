@@ -365,6 +365,11 @@ std::vector<std::string> NavDialogListedNames(NavDialogRef dialog)
     return dialog ? dialog->chooser.ListedNames() : std::vector<std::string>();
 }
 
+std::string NavDialogRefusal(NavDialogRef dialog)
+{
+    return dialog ? dialog->chooser.Refusal() : std::string();
+}
+
 Point NavChooserRowPoint(size_t row)
 {
     return NavChooser::RowPoint(row);

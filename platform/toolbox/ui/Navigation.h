@@ -349,6 +349,9 @@ namespace toolbox {
 void SetNavDefaultLocation(const std::string& folder);
 // The names (UTF-8) the dialog's list shows now, in order.
 std::vector<std::string> NavDialogListedNames(NavDialogRef dialog);
+// Why the dialog could not open the last item typed or chosen, as its message line told it (Mac Roman); empty
+// when it refused none.
+std::string NavDialogRefusal(NavDialogRef dialog);
 // The global point at the middle of the list's visible row (from 0, counted from the top of the list as
 // it is scrolled) in the chooser (every chooser is placed at the same place), for a click.
 Point NavChooserRowPoint(size_t row);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -172,34 +174,29 @@ TEST_F(NavigationTest, OpenChooserTakesATypedPath)
     NavDialogDispose(dialog);
 }
 
-// A typed name that leads nowhere is not passed over in silence: the chooser says why it cannot open it, stays
-// open, and opens the next name that does exist.
+// A typed name that leads nowhere is not passed over in silence: the chooser's message line says why it cannot
+// open it, the chooser stays open, and Escape still cancels it.
 TEST_F(NavigationTest, OpenChooserSaysWhyATypedNameCannotBeOpened)
 {
-    std::string chosen = MakeFile(folder, "cells.tif", 'TIFF');
+    MakeFile(folder, "cells.tif", 'TIFF');
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
     struct Case {
         const char* typed;
         const char* said;
     };
     const Case cases[] = {
         { "nothere.tif", "There is no item \xD2nothere.tif\xD3 in this folder." },
-        { "/dev/null", "\xD2null\xD3 is not a file that can be opened here." },
+        { "pipe", "\xD2pipe\xD3 is not a file that can be opened here." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        toolbox::ForgetLastAlert();
         NavDialogRef dialog = nullptr;
         ASSERT_EQ(NavCreateGetFileDialog(&options, nullptr, nullptr, nullptr, nullptr, nullptr, &dialog), noErr);
         toolbox::PostText(std::string(c.typed) + "\r");
-        toolbox::PostKey(kVKReturn); // the note's OK
-        for (int n = 0; n < 40; ++n)
-            toolbox::PostKey(kVKDelete);
-        toolbox::PostText(chosen + "\r");
+        toolbox::PostKey(kVKEscape);
         NavReplyRecord reply {};
-        EXPECT_EQ(Run(dialog, reply), noErr);
-        const toolbox::ShownAlert& note = toolbox::LastAlert();
-        EXPECT_NE(std::find(note.itemTexts.begin(), note.itemTexts.end(), std::string(c.said)), note.itemTexts.end());
-        EXPECT_EQ(PathOf(reply.selection, 1), chosen);
+        EXPECT_EQ(Run(dialog, reply), userCanceledErr);
+        EXPECT_EQ(toolbox::NavDialogRefusal(dialog), c.said);
         NavDisposeReply(&reply);
         NavDialogDispose(dialog);
         toolbox::ResetEvents();
