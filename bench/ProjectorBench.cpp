@@ -3,6 +3,10 @@
 // along depth, and numpy doing the projector's own scheme, each time one frame of the same stack in the same run
 // (projector_reference.py). The preview row renders the dialog's reduced stack at half quality. The slices are
 // read where they lie.
+// BM_ProjectAlongAxis: views along an axis (quarter turns) of 64 slices of 512 x 512 8-bit grey, the way a user
+// looks at a stack, against what the user would run instead: numpy's maximum along that axis (one thread), the
+// frame's sum and count of maxima compared with numpy's. Goal: within 1.5x ("ratio", ours over numpy's) with ours on
+// one thread; the row of every processor is reported beside it.
 
 #include "NumpyReference.h"
 
@@ -20,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -72,12 +78,12 @@ private:
     std::vector<UInt8> packed;
 };
 
-BenchStack& StackOf(short side, short depth)
+BenchStack& StackOf(short side, short depth, short layers = kLayers)
 {
-    static std::map<std::pair<short, short>, std::unique_ptr<BenchStack>> stacks;
-    auto& stack = stacks[{ side, depth }];
+    static std::map<std::tuple<short, short, short>, std::unique_ptr<BenchStack>> stacks;
+    auto& stack = stacks[{ side, depth, layers }];
     if (!stack)
-        stack = std::make_unique<BenchStack>(side, kLayers, depth);
+        stack = std::make_unique<BenchStack>(side, layers, depth);
     return *stack;
 }
 
@@ -146,8 +152,81 @@ void BM_PreviewFrame(benchmark::State& state)
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+constexpr short kAxisLayers = 64;
+
+struct AxisView {
+    const char* name;
+    long ax, ay, az;
+    int numpyAxis;
+};
+
+// Views along z face on and from behind, turned in the frame, along x from either side and along y.
+constexpr AxisView kAxisViews[] = { { "z 0", 0, 0, 0, 0 }, { "z 180", 0, 180, 0, 0 }, { "z turned 90", 0, 0, 90, 0 },
+    { "z turned 270", 0, 0, 270, 0 }, { "x 90", 0, 90, 0, 2 }, { "x 270", 0, 270, 0, 2 }, { "y 90", 90, 0, 0, 1 },
+    { "y 270", 270, 0, 0, 1 } };
+
+// Rows: the view, and our threads (0 for every processor); numpy's maximum runs on one.
+void BM_ProjectAlongAxis(benchmark::State& state)
+{
+    const AxisView& view = kAxisViews[state.range(0)];
+    state.SetLabel(view.name);
+    toolbox::SetParallelWorkers(int(state.range(1)));
+    BenchStack& stack = StackOf(kSide, 8, kAxisLayers);
+    CSimple3DProjector projector;
+    projector.SetSource(stack.List());
+    projector.SetSubsample(1, 1, 1);
+    projector.SetDepthCue(false);
+    const Rect frameBounds = { 0, 0, 2 * kSide, 2 * kSide };
+    CTabHandle grey = GetCTable(40);
+    CGWorld frame(&frameBounds, 8, grey, 0);
+    DisposeCTable(grey);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const short result
+            = projector.ProjectOne(&frame, 0, 0, 0, view.ax, view.ay, view.az, 1, 1, 1, nullptr, 0, 0);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (result != 0)
+            state.SkipWithError("the frame did not finish");
+    }
+    toolbox::SetParallelWorkers(0);
+    long long sum = 0, lit = 0;
+    {
+        CGWLocker lock(frame, false);
+        const auto* base = reinterpret_cast<const UInt8*>(frame.GetBaseAddress());
+        for (long v = 0; v < 2 * kSide; ++v)
+            for (long h = 0; h < 2 * kSide; ++h) {
+                const UInt8 index = base[v * frame.GetRowBytes() + h];
+                sum += 255 - index;
+                lit += index != 255;
+            }
+    }
+    const ReferenceRun numpy = ScriptReferenceRun("projector_reference.py",
+        "max" + std::to_string(view.numpyAxis), stack.Planes(), "uint8", kSide, kSide);
+    if (numpy.seconds <= 0) {
+        state.SkipWithError("numpy did not run");
+        return;
+    }
+    long long numpySum = -1, numpyCount = -1;
+    std::istringstream(numpy.check) >> numpySum >> numpyCount;
+    // The maxima of black rays stay black in the frame: the sums compare, and the frame lights no more pixels.
+    if (numpySum != sum || lit > numpyCount)
+        state.SkipWithError(("the frame differs from numpy's maximum: " + std::to_string(sum) + " "
+            + std::to_string(lit) + " against " + numpy.check)
+                                .c_str());
+    const double perFrame = seconds / double(state.iterations());
+    state.counters["numpy_ms"] = numpy.seconds * 1000;
+    state.counters["ratio"] = perFrame / numpy.seconds;
+}
+
 } // namespace
 
+BENCHMARK(BM_ProjectAlongAxis)
+    ->ArgNames({ "view", "threads" })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 1, 0 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.5);
 BENCHMARK(BM_Project)
     ->ArgNames({ "depth", "threads" })
     ->Args({ 8, 1 })

@@ -10,6 +10,9 @@ brightest value as a check.
 scipy: the volume turned by scipy.ndimage.affine_transform (order 0, nearest) and its maximum taken along depth,
   one channel at a time for colour;
 numpy: the projector's own scheme (every voxel by the row-vector matrix, truncated, the brightest per pixel).
+max0, max1, max2: what a user runs for a view along an axis, numpy's maximum along axis 0 (z), 1 (y) or 2 (x) of
+  the intensities (255 - index), the best of five; the check line is the sum and the count of the maxima over the
+  voxels the projector reads (all but the last row and column of each slice).
 """
 
 import math
@@ -62,9 +65,25 @@ def numpy_frame(volume):
     return out
 
 
+def axis_maximum(volume, axis):
+    intensities = 255 - volume
+    best = None
+    for _ in range(5):
+        start = time.perf_counter()
+        intensities.max(axis=axis)
+        seconds = time.perf_counter() - start
+        best = seconds if best is None else min(best, seconds)
+    read = intensities[:, :-1, :-1].max(axis=axis)
+    print(best)
+    print(int(read.sum()), read.size)
+
+
 def main():
     operation, path, dtype, height, width = sys.argv[1:6]
     volume = np.fromfile(path, dtype=np.dtype(dtype)).reshape(-1, int(height), int(width))
+    if operation.startswith("max"):
+        axis_maximum(volume, int(operation[3:]))
+        return
     frame = {"scipy": scipy_frame, "numpy": numpy_frame}[operation]
     start = time.perf_counter()
     result = frame(volume)

@@ -78,3 +78,30 @@ void C3DMatrix::Transform(double x, double y, double z, double* out) const
     for (int column = 0; column < 3; ++column)
         out[column] = x * m[0][column] + y * m[1][column] + z * m[2][column] + m[3][column];
 }
+
+void C3DMatrix::RoundToWhole()
+{
+    for (auto& row : m)
+        for (double& value : row)
+            value = std::nearbyint(value);
+}
+
+bool C3DMatrix::IsAxisAligned() const
+{
+    for (const auto& row : m)
+        for (const double value : row)
+            if (value != std::nearbyint(value))
+                return false;
+    for (int row = 0; row < 3; ++row) {
+        int axes = 0;
+        for (int column = 0; column < 3; ++column) {
+            const double value = m[row][column];
+            if (value != 0 && value != 1 && value != -1)
+                return false;
+            axes += value != 0;
+        }
+        if (axes != 1)
+            return false;
+    }
+    return true;
+}

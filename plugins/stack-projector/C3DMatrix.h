@@ -14,6 +14,10 @@ public:
     void Scale(double sx, double sy, double sz);
     // Whole degrees; a point is turned about y, then about x, then about z.
     void Rotate(long ax, long ay, long az);
+    // Every value to its nearest whole number: turns by quarter turns and whole shifts become exact.
+    void RoundToWhole();
+    // Whether the turning part moves each axis onto one axis, forwards or backwards, and every value is whole.
+    bool IsAxisAligned() const;
 
     double At(int row, int column) const { return m[row][column]; }
     // The point transformed, in the order x m00 + y m10 + z m20 + m30 (and likewise for y and z).

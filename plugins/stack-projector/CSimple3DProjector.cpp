@@ -163,6 +163,222 @@ template <bool kFrame32, VoxelKind kKind> void ScanRows(const Scan& scan, UInt8*
     }
 }
 
+// The steps k, lo <= k < hi, kept where low < start + k x step < high.
+void KeepInside(long start, long step, long low, long high, long& lo, long& hi)
+{
+    const auto floorDiv = [](long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    if (step == 0) {
+        if (start <= low || start >= high)
+            hi = lo;
+        return;
+    }
+    const long first = step > 0 ? floorDiv(low - start, step) + 1 : floorDiv(high - start, step) + 1;
+    const long end = step > 0 ? -floorDiv(start - high, step) : -floorDiv(start - low, step);
+    lo = std::max(lo, first);
+    hi = std::min(hi, end);
+}
+
+// The brightest of a voxel and a frame pixel as PlotGrey and PlotColour keep it, without windows or depth cue.
+inline UInt8 BrightestGrey(UInt8 frame, UInt8 voxel)
+{
+    // Both hold 255 - intensity: the smaller is the brighter, and a black voxel (255) changes nothing.
+    return std::min(frame, voxel);
+}
+
+inline UInt32 BrightestColour(UInt32 frame, UInt32 voxel)
+{
+    voxel &= 0xFFFFFF;
+    const UInt32 brightest = Pixel32(std::max(Red32(frame), Red32(voxel)), std::max(Green32(frame), Green32(voxel)),
+        std::max(Blue32(frame), Blue32(voxel)));
+    return voxel ? brightest : frame;
+}
+
+// Grey runs go 16 voxels at a time in a vector register. The run functions are compiled for AVX2 as well, where
+// turning a vector end for end takes one instruction instead of many.
+#define QX_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+typedef UInt8 GreyLanes __attribute__((vector_size(16)));
+constexpr long kGreyLanes = long(sizeof(GreyLanes));
+
+[[gnu::always_inline]] inline GreyLanes LoadLanes(const UInt8* at)
+{
+    GreyLanes lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return lanes;
+}
+
+[[gnu::always_inline]] inline GreyLanes BrightestLanes(GreyLanes a, GreyLanes b)
+{
+    return a < b ? a : b;
+}
+
+QX_WIDE_CLONES void MergeGreyRun(UInt8* at, const UInt8* from, long n)
+{
+    long i = 0;
+    for (; i + kGreyLanes <= n; i += kGreyLanes) {
+        const GreyLanes merged = BrightestLanes(LoadLanes(at + i), LoadLanes(from + i));
+        std::memcpy(at + i, &merged, sizeof merged);
+    }
+    for (; i < n; ++i)
+        at[i] = BrightestGrey(at[i], from[i]);
+}
+
+[[gnu::always_inline]] inline GreyLanes Reversed(GreyLanes lanes)
+{
+    return __builtin_shuffle(lanes, GreyLanes { 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 });
+}
+
+
+// Voxel i onto at[-i].
+QX_WIDE_CLONES void MergeGreyRunBackwards(UInt8* at, const UInt8* from, long n)
+{
+    long i = 0;
+    for (; i + kGreyLanes <= n; i += kGreyLanes) {
+        UInt8* into = at - i - (kGreyLanes - 1);
+        const GreyLanes merged = BrightestLanes(LoadLanes(into), Reversed(LoadLanes(from + i)));
+        std::memcpy(into, &merged, sizeof merged);
+    }
+    for (; i < n; ++i)
+        at[-i] = BrightestGrey(at[-i], from[i]);
+}
+
+// Sixteen rows of sixteen voxels turned into sixteen columns: lanes[j] holds voxel j of every row.
+[[gnu::always_inline]] inline void Transpose(GreyLanes (&lanes)[16])
+{
+    // Four rounds of interleaving pairs, each doubling the run of one row's voxels that lie together.
+    for (int round = 0; round < 4; ++round) {
+        GreyLanes next[16];
+        for (int pair = 0; pair < 8; ++pair) {
+            const GreyLanes a = lanes[pair], b = lanes[pair + 8];
+            next[2 * pair] = __builtin_shuffle(
+                a, b, GreyLanes { 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23 });
+            next[2 * pair + 1] = __builtin_shuffle(
+                a, b, GreyLanes { 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31 });
+        }
+        std::memcpy(lanes, next, sizeof next);
+    }
+}
+
+// Sixteen grey rows (rowBytes apart from rows) whose voxels run down the frame side by side, from voxel done on in
+// tiles of sixteen: voxel j of the rows lands on the frame row rowAt + j x rowStep, row i of them on the pixel i
+// across from there (from the last when across is negative). Gives the first voxel left for one row at a time.
+QX_WIDE_CLONES long MergeGreyTiles(const UInt8* rows, long rowBytes, long done, long end, UInt8* rowAt,
+    long rowStep, long across)
+{
+    for (; done + kGreyLanes <= end; done += kGreyLanes) {
+        GreyLanes lanes[kGreyLanes];
+        for (long i = 0; i < kGreyLanes; ++i)
+            lanes[i] = LoadLanes(rows + i * rowBytes + done);
+        Transpose(lanes);
+        for (long j = 0; j < kGreyLanes; ++j) {
+            UInt8* at = rowAt + (done + j) * rowStep;
+            const GreyLanes merged = BrightestLanes(LoadLanes(at), across > 0 ? lanes[j] : Reversed(lanes[j]));
+            std::memcpy(at, &merged, sizeof merged);
+        }
+    }
+    return done;
+}
+
+QX_WIDE_CLONES UInt8 BrightestOfRun(const UInt8* from, long n)
+{
+    GreyLanes lanes = LoadLanes(reinterpret_cast<const UInt8*>("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"));
+    long i = 0;
+    for (; i + kGreyLanes <= n; i += kGreyLanes)
+        lanes = BrightestLanes(lanes, LoadLanes(from + i));
+    UInt8 brightest = 255;
+    for (long j = 0; j < kGreyLanes; ++j)
+        brightest = BrightestGrey(brightest, lanes[j]);
+    for (; i < n; ++i)
+        brightest = BrightestGrey(brightest, from[i]);
+    return brightest;
+}
+
+// A run of n voxels of a row (from, fromStride bytes apart) onto frame pixels stride bytes apart from at.
+template <bool kFrame32> void MergeRun(UInt8* at, long stride, const UInt8* from, long fromStride, long n)
+{
+    if constexpr (kFrame32) {
+        if (stride == 0) {
+            // The run lands on one pixel: its brightest voxel is the one that counts.
+            UInt32 brightest = 0;
+            for (long i = 0; i < n; ++i)
+                brightest = BrightestColour(brightest, toolbox::LoadPixel32(from + i * fromStride));
+            toolbox::StorePixel32(at, BrightestColour(toolbox::LoadPixel32(at), brightest));
+        } else if (stride == 4 && fromStride == 4) {
+            for (long i = 0; i < n; ++i)
+                toolbox::StorePixel32(
+                    at + 4 * i, BrightestColour(toolbox::LoadPixel32(at + 4 * i), toolbox::LoadPixel32(from + 4 * i)));
+        } else {
+            for (long i = 0; i < n; ++i)
+                toolbox::StorePixel32(at + i * stride,
+                    BrightestColour(toolbox::LoadPixel32(at + i * stride), toolbox::LoadPixel32(from + i * fromStride)));
+        }
+    } else {
+        if (stride == 0 && fromStride == 1) {
+            *at = BrightestGrey(*at, BrightestOfRun(from, n));
+        } else if (stride == 0) {
+            UInt8 brightest = 255;
+            for (long i = 0; i < n; ++i)
+                brightest = BrightestGrey(brightest, from[i * fromStride]);
+            *at = BrightestGrey(*at, brightest);
+        } else if (stride == 1 && fromStride == 1) {
+            MergeGreyRun(at, from, n);
+        } else if (stride == -1 && fromStride == 1) {
+            MergeGreyRunBackwards(at, from, n);
+        } else {
+            for (long i = 0; i < n; ++i)
+                at[i * stride] = BrightestGrey(at[i * stride], from[i * fromStride]);
+        }
+    }
+}
+
+// Rows first ... last - 1 of a view along an axis: the matrix's values are whole, so each row's voxels land a fixed
+// number of pixels apart (none when the row runs along the view) and a row is merged as one run, the voxels
+// outside the frame (its first column and row included) cut off beforehand. The frame is the one the voxel by voxel
+// scan makes.
+template <bool kFrame32> void ScanAxisRows(const Scan& scan, UInt8* target, long first, long last)
+{
+    constexpr long kBytes = kFrame32 ? 4 : 1;
+    const long steps = (scan.xLimit + scan.xStep - 1) / scan.xStep;
+    const long dh = long(scan.m[0][0]) * scan.xStep, dv = long(scan.m[0][1]) * scan.xStep;
+    const long stride = dv * scan.rowBytes + dh * kBytes, fromStride = scan.xStep * kBytes;
+    const auto h0Of = [&](long y) {
+        return long(double(y) * scan.m[1][0] + scan.z * scan.m[2][0] + scan.m[3][0]) + scan.centreX;
+    };
+    const auto v0Of = [&](long y) {
+        return long(double(y) * scan.m[1][1] + scan.z * scan.m[2][1] + scan.m[3][1]) + scan.centreY;
+    };
+    // The steps lo ... hi - 1 of a row that land inside the frame, merged as one run.
+    const auto mergeRow = [&](long row, long lo, long hi) {
+        const long y = row * scan.yStep, h0 = h0Of(y), v0 = v0Of(y);
+        KeepInside(h0, dh, scan.bounds.left, scan.bounds.right, lo, hi);
+        KeepInside(v0, dv, scan.bounds.top, scan.bounds.bottom, lo, hi);
+        if (lo >= hi)
+            return;
+        UInt8* at = target + (v0 + dv * lo - scan.bounds.top) * scan.rowBytes + (h0 + dh * lo - scan.bounds.left) * kBytes;
+        const UInt8* from = scan.source + y * scan.sourceRowBytes + lo * fromStride;
+        MergeRun<kFrame32>(at, stride, from, fromStride, hi - lo);
+    };
+    long row = first;
+    // Grey rows that run down the frame side by side: sixteen at a time, turned into sixteen frame rows.
+    const long across = long(scan.m[1][0]);
+    const bool tiles = !kFrame32 && dh == 0 && (dv == 1 || dv == -1) && (across == 1 || across == -1)
+        && scan.m[1][1] == 0 && scan.yStep == 1;
+    for (; tiles && row + kGreyLanes <= last; row += kGreyLanes) {
+        const long h0 = h0Of(row), hEnd = h0 + across * (kGreyLanes - 1), v0 = v0Of(row);
+        long lo = 0, hi = steps;
+        KeepInside(v0, dv, scan.bounds.top, scan.bounds.bottom, lo, hi);
+        long done = 0;
+        if (std::min(h0, hEnd) > scan.bounds.left && std::max(h0, hEnd) < scan.bounds.right) {
+            UInt8* rowAt = target + (std::min(h0, hEnd) - scan.bounds.left) + (v0 - scan.bounds.top) * scan.rowBytes;
+            done = MergeGreyTiles(scan.source + row * scan.sourceRowBytes, scan.sourceRowBytes, lo, hi, rowAt,
+                dv * scan.rowBytes, across);
+        }
+        for (long i = 0; i < kGreyLanes; ++i)
+            mergeRow(row + i, done, steps);
+    }
+    for (; row < last; ++row)
+        mergeRow(row, 0, steps);
+}
+
 template <bool kFrame32> void ScanRowsOfKind(VoxelKind kind, const Scan& scan, UInt8* target, long first, long last)
 {
     switch (kind) {
@@ -266,8 +482,12 @@ C3DMatrix CSimple3DProjector::ViewMatrix(
 short CSimple3DProjector::ProjectOne(CGWorld* theFrame, long tx, long ty, long tz, long ax, long ay, long az, double sx,
     double sy, double sz, CProgress* progress, long progressFrom, long progressTo)
 {
-    return ProjectOneMatrix(
-        theFrame, ViewMatrix(tx, ty, tz, ax, ay, az, sx, sy, sz), progress, progressFrom, progressTo);
+    C3DMatrix matrix = ViewMatrix(tx, ty, tz, ax, ay, az, sx, sy, sz);
+    // Quarter turns at full size look straight along an axis: the degree factor's rounding would otherwise leave
+    // values a hair off whole and set some voxels a pixel aside.
+    if (ax % 90 == 0 && ay % 90 == 0 && az % 90 == 0 && sx == 1 && sy == 1 && sz == 1)
+        matrix.RoundToWhole();
+    return ProjectOneMatrix(theFrame, matrix, progress, progressFrom, progressTo);
 }
 
 long CSimple3DProjector::LargestSide() const
@@ -298,7 +518,8 @@ std::vector<CSimple3DProjector::Band> CSimple3DProjector::MakeBands() const
     const long rows = lastRow / std::max(yStep, 1L) + 1;
     const long voxels = rows * (lastColumn / std::max(xStep, 1L) + 1);
     long count = std::clamp<long>(toolbox::ParallelWorkers(), 1, std::max(rows / kRowsPerBand, 1L));
-    if (voxels < kVoxelsPerBand)
+    // A view along an axis merges a slice faster than the bands' own frames could be copied and folded.
+    if (voxels < kVoxelsPerBand || (axisView && !windowing && depthRange == 0))
         count = 1;
     std::vector<Band> bands(static_cast<size_t>(count));
     const size_t bytes = size_t(frameRowBytes) * size_t(frameBounds.bottom - frameBounds.top);
@@ -346,10 +567,17 @@ void CSimple3DProjector::ScanSlice(const CGWorld* slice, std::vector<Band>& band
     }
     const long rows = (yLimit + scan.yStep - 1) / scan.yStep;
     const long count = long(bands.size());
+    // Along an axis, a slice of the frame's own kind is merged row by row.
+    const bool alongAxis = axisView && !scan.windowing && scan.depthRange == 0
+        && (frameDepth == 32 ? kind == VoxelKind::kColour32 : kind == VoxelKind::kGrey8);
     toolbox::ParallelFor(count, 1, [&](long begin, long end) {
         for (long b = begin; b < end; ++b) {
             const long first = rows * b / count, last = rows * (b + 1) / count;
-            if (frameDepth == 32)
+            if (alongAxis && frameDepth == 32)
+                ScanAxisRows<true>(scan, bands[size_t(b)].target, first, last);
+            else if (alongAxis)
+                ScanAxisRows<false>(scan, bands[size_t(b)].target, first, last);
+            else if (frameDepth == 32)
                 ScanRowsOfKind<true>(kind, scan, bands[size_t(b)].target, first, last);
             else
                 ScanRowsOfKind<false>(kind, scan, bands[size_t(b)].target, first, last);
@@ -419,6 +647,7 @@ short CSimple3DProjector::ProjectOneMatrix(
     CGWorld* theFrame, const C3DMatrix& matrix, CProgress* progress, long progressFrom, long progressTo)
 {
     view.Copy(matrix);
+    axisView = axisPath && view.IsAxisAligned();
     if (!theFrame)
         Failure(memFullErr, 0);
     frameDepth = theFrame->GetDepth();

@@ -6,7 +6,9 @@
 // v stored as 255 - v, index 0 white) or 32-bit colour. It also makes red/cyan stereo pairs and a wireframe box.
 //
 // A slice is scanned on several threads in bands of rows, each band keeping its own maximum of the frame, and the
-// bands are folded into the frame at the end, so the result does not depend on how many threads ran.
+// bands are folded into the frame at the end, so the result does not depend on how many threads ran. A view along an
+// axis (quarter turns at full size, without windows or depth cue) merges whole rows of voxels at a time instead of
+// placing voxel by voxel, with the same frame as a result.
 
 #include "C3DMatrix.h"
 #include "C3DProjector.h"
@@ -37,6 +39,8 @@ public:
     const C3DMatrix& GetViewMatrix() const { return view; }
     // The frame point of a voxel under the view matrix of the last frame.
     Point ProjectWireCoord(long x, long y, long z) const;
+    // Off: views along an axis are placed voxel by voxel too (to compare the two).
+    void SetAxisPath(bool on) { axisPath = on; }
 
 private:
     struct Band;
@@ -61,4 +65,7 @@ private:
     Rect frameBounds = { 0, 0, 0, 0 };
     long centreX = 0, centreY = 0;
     short frameDepth = 32;
+    bool axisPath = true;
+    // The frame being made looks along an axis.
+    bool axisView = false;
 };

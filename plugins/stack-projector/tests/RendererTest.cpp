@@ -219,6 +219,77 @@ TEST_F(RendererTest, ThreadsMakeTheFrameOneThreadMakes)
     EXPECT_EQ(one, many);
 }
 
+// Quarter turns look along an axis: each ray is one row, column or stack of voxels, the frame the voxel-by-voxel
+// scan makes (and numpy's), with no voxel set a pixel aside, on one thread or several, with or without steps.
+TEST_F(RendererTest, ViewsAlongAnAxisTakeTheBrightestOfEachRay)
+{
+    const struct {
+        Volume volume;
+        short frameSide;
+    } sizes[] = { { { 13, 9, 6 }, 40 }, { { 37, 35, 3 }, 48 }, { { 37, 35, 3 }, 24 } };
+    const struct {
+        long ax, ay, az;
+        long across, down; // the rays' extent across and down the frame: 0 width, 1 height, 2 depth
+    } views[] = { { 0, 0, 0, 0, 1 }, { 0, 180, 0, 0, 1 }, { 0, 0, 90, 1, 0 }, { 0, 0, 270, 1, 0 },
+        { 0, 90, 0, 2, 1 }, { 0, 270, 0, 2, 1 }, { 90, 0, 0, 0, 2 }, { 270, 0, 0, 0, 2 }, { 180, 90, 270, 1, 2 } };
+    for (const auto& [volume, frameSide] : sizes)
+    for (const bool colour : { false, true }) {
+        stack = Stack();
+        all8.clear();
+        all32.clear();
+        Fill(volume, colour);
+        for (const auto& view : views)
+            for (const long step : { 1L, 2L })
+                for (const int threads : { 1, 4 }) {
+                    SCOPED_TRACE(testing::Message() << volume.width << "x" << volume.height << " in " << frameSide
+                                                    << (colour ? " colour " : " grey ") << view.ax << " " << view.ay
+                                                    << " " << view.az << " step " << step << " threads " << threads);
+                    const RenderCase c { "axis", colour, colour, view.ax, view.ay, view.az, 1.0, step, step, step,
+                        false, { 0, 255, 0, 255, 0, 255 }, 1.0 };
+                    Configure(c);
+                    toolbox::SetParallelWorkers(threads);
+                    short result = 1;
+                    projector.SetAxisPath(true);
+                    const auto rows = Render(c, frameSide, frameSide, &result);
+                    EXPECT_EQ(result, 0);
+                    projector.SetAxisPath(false);
+                    const auto voxels = Render(c, frameSide, frameSide, &result);
+                    projector.SetAxisPath(true);
+                    EXPECT_EQ(rows, voxels);
+                    // Every ray reaches a pixel of its own: as many lit pixels as rays, when the frame holds them.
+                    const long extents[] = { (volume.width - 2) / step + 1, (volume.height - 2) / step + 1,
+                        (projector.GetDepthExtent() - 1) / step + 1 };
+                    const UInt32 black = colour ? 0 : 255;
+                    const long lit = long(rows.size()) - long(std::count(rows.begin(), rows.end(), black));
+                    if (frameSide > volume.width) {
+                        EXPECT_EQ(lit, extents[view.across] * extents[view.down]);
+                    }
+                    if (quorvex_test::HaveNumpy() && step == 2 && threads == 1 && frameSide == 40) {
+                        EXPECT_EQ(rows, Reference(c, volume, frameSide, frameSide));
+                    }
+                }
+    }
+    // Face on, each pixel is the brightest of its voxels through the stack.
+    const Volume volume = sizes[0].volume;
+    const short frameSide = sizes[0].frameSide;
+    stack = Stack();
+    all8.clear();
+    Fill(volume, false);
+    const RenderCase face { "face", false, false, 0, 0, 0, 1.0, 1, 1, 1, false, { 0, 255, 0, 255, 0, 255 }, 1.0 };
+    Configure(face);
+    short result = 1;
+    const auto frame = Render(face, frameSide, frameSide, &result);
+    const size_t plane = size_t(volume.width) * volume.height;
+    for (short y = 0; y < volume.height - 1; ++y)
+        for (short x = 0; x < volume.width - 1; ++x) {
+            UInt8 brightest = 255;
+            for (short k = 0; k < volume.count; ++k)
+                brightest = std::min(brightest, all8[k * plane + size_t(y) * volume.width + x]);
+            const long h = x - (volume.width - 1) / 2 + frameSide / 2, v = y - (volume.height - 1) / 2 + frameSide / 2;
+            ASSERT_EQ(frame[size_t(v) * frameSide + size_t(h)], brightest) << x << "," << y;
+        }
+}
+
 // A uniform grey stack of intensity 200 (index 55), rendered face on.
 class UniformStackTest : public RendererTest {
 protected:
