@@ -32,7 +32,8 @@ enum {
     kStreamBadPosition = 6,
     kStreamTooDeep = 10,
     kStreamCycle = 11,
-    kStreamCountTooLarge = 12
+    kStreamCountTooLarge = 12,
+    kStreamNotOwnObject = 13
 };
 
 // Views and bureaucrats being read take their enclosure and supervisor from these.
@@ -196,11 +197,9 @@ template <class T> void PutObject(CStream& stream, T* object)
 // Reads an object that must be of class T or one derived from it; anything else fails -50. An object whose
 // data cannot be read is deleted, and the failure continues. A back-reference to an object still being read
 // (one that would own itself) fails -50.
-template <class T> void GetObject(CStream& stream, T*& object)
+template <class T> T* FinishGetObject(CStream& stream, const CStream::ReadObject& read)
 {
     static_assert(std::has_virtual_destructor_v<T>, "an object read as T may be of a class derived from T");
-    object = nullptr;
-    CStream::ReadObject read = stream.StartGetObject(typeid(T));
     T* result = static_cast<T*>(read.object);
     if (read.isNew) {
         try {
@@ -212,7 +211,24 @@ template <class T> void GetObject(CStream& stream, T*& object)
             throw;
         }
     }
-    object = result;
+    return result;
+}
+
+template <class T> void GetObject(CStream& stream, T*& object)
+{
+    object = nullptr;
+    object = FinishGetObject<T>(stream, stream.StartGetObject(typeid(T)));
+}
+
+// GetObject for an object that the reader will own: a null, or a back-reference to an object read before (which
+// has an owner already, and would be deleted twice), fails 134 (kStreamNotOwnObject) as damaged data.
+template <class T> void GetOwnedObject(CStream& stream, T*& object)
+{
+    object = nullptr;
+    CStream::ReadObject read = stream.StartGetObject(typeid(T));
+    if (!read.isNew)
+        CStream::FailStream(kStreamNotOwnObject);
+    object = FinishGetObject<T>(stream, read);
 }
 
 // Reads what PutObjectReference wrote: null, or a back-reference to an object of class T or one derived from

@@ -19,21 +19,6 @@ enum : short { kStateSavingStrings = 165, kRestoringMessage = 1 };
 enum : long { kInitialHandleSize = 1024 };
 const int kReservedWords = 4;
 
-// The next state of a record, which the saver will own: it must be an object of its own, read now. A null, or a
-// back-reference to an object read before (a state listed twice, or an object that something else owns), is
-// damage: owned twice, it would be deleted twice.
-MState* ReadOwnedState(CStream& stream)
-{
-    const long at = stream.Position();
-    const bool reference = stream.GetChar() == 0;
-    stream.MoveTo(at);
-    if (reference)
-        Failure(kObjectStreamFailure, SpecifyMsg(kObjectStreamFailure, 1));
-    MState* state = nullptr;
-    GetObject(stream, state);
-    return state;
-}
-
 CBetterString WithFirstLetter(const CBetterString& text, bool upper)
 {
     std::string result(text.View());
@@ -204,8 +189,13 @@ void MStateSaver::GetFrom(CStream& stream)
     try {
         UInt32 count;
         stream >> count;
-        for (UInt32 n = 0; n < count; ++n)
-            states.emplace_back(ReadOwnedState(stream));
+        // Each state is the saver's own: a state listed twice, or one from outside the record, would be deleted
+        // twice.
+        for (UInt32 n = 0; n < count; ++n) {
+            MState* state = nullptr;
+            GetOwnedObject(stream, state);
+            states.emplace_back(state);
+        }
     } catch (const CException&) {
         valid = false;
     }

@@ -76,6 +76,7 @@ resource 'STR#' (134, "Object data", purgeable) {
     "The objects in the data are nested too deeply.";
     "The object data holds an object that contains itself.";
     "A list holds more items than its object data can count.";
+    "The object data names an object twice, or one from outside it, where each must be an object of its own.";
 };
 
 // The texts of error codes.

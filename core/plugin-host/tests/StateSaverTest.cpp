@@ -195,6 +195,8 @@ TEST_F(StateSaverTest, AStateListedTwiceOrOutsideTheRecordIsDamageThatKeepsTheSt
         { "the second state again", kReference + '\x02' },
         { "an object the record never held", kReference + '\x63' },
         { "no object", std::string(2, '\0') },
+        // The older form of a class name, one byte long and that byte zero: a back-reference behind a name.
+        { "the first state again behind an empty name", std::string("\x01\x00\xFF\x00\x00\x00\x01", 7) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
