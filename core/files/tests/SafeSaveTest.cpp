@@ -15,7 +15,9 @@
 #include <iterator>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -355,6 +357,50 @@ TEST_F(SafeSaveTest, AKillDuringAFirstSaveWithACreatorLeavesNoFileOrTheWholeOneT
             }
             quorvex_test::CheckAndClearNewFiles(folder, "typed-", [](const std::string&) {});
         });
+}
+
+// Twenty programs saving one file at once: each save removes its temporary and the temporary's companion, so
+// that only the file and its companion are left, whole and of one save.
+TEST_F(SafeSaveTest, ConcurrentSavesToOneNameLeaveNoTemporaryOrCompanionOfOne)
+{
+    Write("cells.liff", Version(1000));
+    std::vector<pid_t> children;
+    for (unsigned i = 0; i < 20; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int answer = 0;
+            try {
+                for (unsigned round = 0; round < 5; ++round) {
+                    CBetterDataFile file;
+                    Open(file, "cells.liff");
+                    file.OpenSafe();
+                    file.SetFileTypeOnDisk('Liff');
+                    WriteText(file, Version(i * 10 + round));
+                    file.Close();
+                }
+            } catch (const CException& failure) {
+                answer = int(-failure.error) & 0xFF;
+            } catch (...) {
+                answer = 255;
+            }
+            _exit(answer);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a save failed: exit " << WEXITSTATUS(status)
+            << " (the error's number negated, 255 for another exception)";
+    }
+    EXPECT_TRUE(IsWholeVersion(Read("cells.liff")));
+    EXPECT_EQ(files_test::SpecOf(folder, "cells.liff").GetType(), OSType('Liff'));
+    std::set<std::string> all;
+    for (const auto& entry : fs::directory_iterator(folder))
+        all.insert(entry.path().filename().string());
+    EXPECT_EQ(all, std::set<std::string>({ "._cells.liff", "cells.liff" }));
 }
 
 } // namespace

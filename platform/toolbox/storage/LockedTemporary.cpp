@@ -73,7 +73,13 @@ void LockedTemporary::Release()
 std::string LockedTemporary::NameFor(const std::string& name, Kind kind)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 random { std::random_device {}() };
+    // Seeded again in a forked child: programs forked from one would otherwise all draw the same names.
+    thread_local std::mt19937 random;
+    thread_local pid_t seededIn = 0;
+    if (seededIn != getpid()) {
+        random.seed(std::random_device {}());
+        seededIn = getpid();
+    }
     std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
     std::string result
         = kind == Kind::Companion ? "._" + BaseOf(name) + kCompanionMarker : "." + BaseOf(name) + kFileMarker;
