@@ -635,12 +635,13 @@ bool NavChooser::AcceptOpen(const std::string& path)
     std::string macName;
     Utf8ToMacRoman(fs::path(path).filename().string(), &macName);
     const std::string name = std::string(1, kLeftQuote) + macName + kRightQuote;
+    // Short, the reason first: the message line may share its width with the format pop-up.
     if (!fs::exists(status))
-        TellCannotOpen("There is no item " + name + " in this folder.");
+        TellCannotOpen("Not found: " + name);
     else if (mSetup.kind == NavChooserKind::ChooseFolder)
-        TellCannotOpen(name + " is not a folder.");
+        TellCannotOpen("Not a folder: " + name);
     else
-        TellCannotOpen(name + " is not a file that can be opened here.");
+        TellCannotOpen("Cannot be opened here: " + name);
     return false;
 }
 

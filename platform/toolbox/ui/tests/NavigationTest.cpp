@@ -185,8 +185,8 @@ TEST_F(NavigationTest, OpenChooserSaysWhyATypedNameCannotBeOpened)
         const char* said;
     };
     const Case cases[] = {
-        { "nothere.tif", "There is no item \xD2nothere.tif\xD3 in this folder." },
-        { "pipe", "\xD2pipe\xD3 is not a file that can be opened here." },
+        { "nothere.tif", "Not found: \xD2nothere.tif\xD3" },
+        { "pipe", "Cannot be opened here: \xD2pipe\xD3" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
