@@ -7,11 +7,15 @@
 // looks at a stack, against what the user would run instead: numpy's maximum along that axis (one thread), the
 // frame's sum and count of maxima compared with numpy's. Goal: within 1.5x ("ratio", ours over numpy's) with ours on
 // one thread; the row of every processor is reported beside it.
+// BM_ProjectionLongestStall: one oblique frame of 100 slices of 1024 x 1024 grey on one thread, the longest time
+// between two of its progress reports (each where the progress window serves the events and hears a Stop; goal
+// under 100 ms) beside the frame's time.
 
 #include "NumpyReference.h"
 
 #include "CSimple3DProjector.h"
 
+#include "controls/CProgress.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "toolbox/base/ParallelFor.h"
@@ -219,8 +223,55 @@ void BM_ProjectAlongAxis(benchmark::State& state)
     state.counters["ratio"] = perFrame / numpy.seconds;
 }
 
+// A progress window that only notes the longest time between two of its reports.
+class StallProgress : public CProgress {
+public:
+    StallProgress()
+        : CProgress(100, CBetterString("Projecting"), 0, 30000)
+    {
+    }
+    Boolean Update(long) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        return true;
+    }
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    double longest = 0;
+};
+
+void BM_ProjectionLongestStall(benchmark::State& state)
+{
+    constexpr short kStallSide = 1024, kStallLayers = 100;
+    toolbox::SetParallelWorkers(1);
+    BenchStack& stack = StackOf(kStallSide, 8, kStallLayers);
+    CSimple3DProjector projector;
+    projector.SetSource(stack.List());
+    projector.SetSubsample(1, 1, 1);
+    projector.SetDepthCue(false);
+    const Rect frameBounds = { 0, 0, 2 * kStallSide, 2 * kStallSide };
+    CTabHandle grey = GetCTable(40);
+    CGWorld frame(&frameBounds, 8, grey, 0);
+    DisposeCTable(grey);
+    double longest = 0, seconds = 0;
+    for (auto _ : state) {
+        StallProgress progress;
+        const auto start = std::chrono::steady_clock::now();
+        progress.last = start;
+        projector.ProjectOne(&frame, 0, 0, 0, 30, 45, 0, 1, 1, 1, &progress, 0, 100);
+        progress.Update(100);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        longest = std::max(longest, progress.longest);
+    }
+    toolbox::SetParallelWorkers(0);
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["frame_ms"] = seconds * 1000 / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_ProjectionLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProjectAlongAxis)
     ->ArgNames({ "view", "threads" })
     ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 1, 0 } })

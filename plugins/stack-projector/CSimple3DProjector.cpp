@@ -26,8 +26,9 @@ using toolbox::Red32;
 namespace {
 
 constexpr short kStopped = -128;
-// Ticks between two progress reports.
-constexpr UInt32 kProgressInterval = 30;
+// Ticks between two progress reports, each where the progress window serves the events and hears a Stop: well
+// under 100 ms.
+constexpr UInt32 kProgressInterval = 4;
 // Fewer scanned voxels a slice than this are not worth a second thread.
 constexpr long kVoxelsPerBand = 1L << 15;
 constexpr long kRowsPerBand = 4;
