@@ -158,6 +158,24 @@ void BM_PreviewFrame(benchmark::State& state)
 
 constexpr short kAxisLayers = 64;
 
+// The projector on the stack, every voxel sampled, without depth cue.
+void EveryVoxel(CSimple3DProjector& projector, BenchStack& stack)
+{
+    projector.SetSource(stack.List());
+    projector.SetSubsample(1, 1, 1);
+    projector.SetDepthCue(false);
+}
+
+// A square 8-bit grey frame.
+std::unique_ptr<CGWorld> GreyFrame(short side)
+{
+    const Rect bounds = { 0, 0, side, side };
+    CTabHandle grey = GetCTable(40);
+    auto frame = std::make_unique<CGWorld>(&bounds, 8, grey, 0);
+    DisposeCTable(grey);
+    return frame;
+}
+
 struct AxisView {
     const char* name;
     long ax, ay, az;
@@ -177,13 +195,9 @@ void BM_ProjectAlongAxis(benchmark::State& state)
     toolbox::SetParallelWorkers(int(state.range(1)));
     BenchStack& stack = StackOf(kSide, 8, kAxisLayers);
     CSimple3DProjector projector;
-    projector.SetSource(stack.List());
-    projector.SetSubsample(1, 1, 1);
-    projector.SetDepthCue(false);
-    const Rect frameBounds = { 0, 0, 2 * kSide, 2 * kSide };
-    CTabHandle grey = GetCTable(40);
-    CGWorld frame(&frameBounds, 8, grey, 0);
-    DisposeCTable(grey);
+    EveryVoxel(projector, stack);
+    const std::unique_ptr<CGWorld> grey = GreyFrame(2 * kSide);
+    CGWorld& frame = *grey;
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -247,13 +261,9 @@ void BM_ProjectionLongestStall(benchmark::State& state)
     toolbox::SetParallelWorkers(1);
     BenchStack& stack = StackOf(kStallSide, 8, kStallLayers);
     CSimple3DProjector projector;
-    projector.SetSource(stack.List());
-    projector.SetSubsample(1, 1, 1);
-    projector.SetDepthCue(false);
-    const Rect frameBounds = { 0, 0, 2 * kStallSide, 2 * kStallSide };
-    CTabHandle grey = GetCTable(40);
-    CGWorld frame(&frameBounds, 8, grey, 0);
-    DisposeCTable(grey);
+    EveryVoxel(projector, stack);
+    const std::unique_ptr<CGWorld> grey = GreyFrame(2 * kStallSide);
+    CGWorld& frame = *grey;
     double longest = 0, seconds = 0;
     for (auto _ : state) {
         StallProgress progress;
