@@ -1,6 +1,7 @@
 #include "toolbox/events/Multiprocessing.h"
 
 #include "toolbox/base/MacErrors.h"
+#include "toolbox/base/UsableProcessors.h"
 #include "toolbox/events/ParkedThreads.h"
 
 #include <algorithm>
@@ -145,7 +146,8 @@ Boolean MPLibraryIsLoaded()
 
 ItemCount MPProcessors()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    // The processors this process may keep busy (its affinity and its control group's quota), as the worker pool.
+    return ItemCount(toolbox::UsableProcessors());
 }
 
 ItemCount MPProcessorsScheduled()
