@@ -234,9 +234,9 @@ void CMacroTasksExtra::DoSelectAllLayers(taskExecuteRec* task)
         return;
     // The palette follows the whole selection at once.
     manager->ChangeSelection([manager] {
-        for (CLayer* layer = manager->GetLayerBelow(nullptr, kEveryLayer); layer;
-             layer = manager->GetLayerBelow(layer, kEveryLayer))
-            layer->Select();
+        for (long n = 1; n <= manager->CountLayers(); ++n)
+            if (CLayer* layer = manager->GetNthLayer(n); manager->LayerMatches(layer, kEveryLayer))
+                layer->Select();
     });
 }
 
