@@ -9,6 +9,7 @@
 #include "shared/devices/StageRecord.h"
 #include "shared/entry/TaskTexts.h"
 #include "shared/serial/CSendOnlySerialCommand.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/CSerialPortConfig.h"
 #include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
@@ -200,6 +201,8 @@ void CMartzhauserXYStage::UpdatePosition(bool async)
         query->SetCommandString("p\r");
         query->SetID(kPositionID);
         query->SetType(async ? CSerialCommand::kAsynchronous : CSerialCommand::kSynchronous);
+        // The controller answers every position query: the poll unanswered tells the line is silent.
+        query->SetProbe(async);
         query->SetTimeout(kPositionTimeout);
         query->SetLogErrors(false);
         query->SetAutoDelete(true);
@@ -267,6 +270,11 @@ void CMartzhauserXYStage::Idle()
     if (TickCount() - itsLastIdle <= kIdlePoll)
         return;
     itsLastIdle = TickCount();
+    // One poll on its way at a time: a quiet controller holds each for its time-out, and polls piling up behind it
+    // would hold a move that waits its turn.
+    CSerialQueue* queue = GetQueue();
+    if (queue && queue->GetQueueSizeByID(kPositionID) > 0)
+        return;
     UpdatePosition(true);
 }
 

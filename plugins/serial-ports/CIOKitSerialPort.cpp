@@ -346,6 +346,9 @@ void CIOKitSerialPort::ReadData(void* buffer, UInt32 length)
     } while (got < 0 && errno == EINTR);
     if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
         LineLost(errno);
+    // An end of file: the line hung up under the reply (a waiting read finds it on its next look).
+    if (got == 0)
+        LineLost(EIO);
     if (got > 0)
         itsBytesHeard += UInt64(got);
     if (got < 0 || UInt32(got) < length)

@@ -109,6 +109,19 @@ public:
         }
     }
 
+    // Waits for the script to print the line (up to the milliseconds); the lines before it are kept for Finish.
+    bool Await(const std::string& awaited, int milliseconds = 5000)
+    {
+        for (;;) {
+            std::string heard = Line(milliseconds);
+            if (heard.empty())
+                return false;
+            if (heard == awaited)
+                return true;
+            heardBefore.push_back(heard);
+        }
+    }
+
     // Tells the script to stop and answers every line it still wrote, up to its end.
     std::vector<std::string> Finish()
     {

@@ -19,6 +19,7 @@
 #include "plugin-host/CPlugInManager.h"
 #include "plugin-host/CallbackDispatch.h"
 #include "plugin-host/ModuleDescriptor.h"
+#include "shared/serial/CSerialQueue.h"
 #include "support/CompiledResources.h"
 #include "support/ExternalTools.h"
 #include "support/SerialAssignment.h"
@@ -264,6 +265,67 @@ protected:
             }));
         }
         return longest;
+    }
+
+    // The longest a quiet, garbled or slow device may hold the program in an idle pass, and a user's action once
+    // its line has been marked silent, in seconds.
+    static constexpr double kIdleBound = 0.1;
+
+    // Idle passes a tick apart with the peer cued into the mode ("mute", "garbage 20", "split 20"...), for the
+    // passes given (past the device's next polls); a muted peer's only until its idle poll has marked the queue's
+    // line silent, which it must. No pass may take over kIdleBound; the longest, in seconds, is recorded as the
+    // test's "longest idle, <mode>" and answered.
+    double LongestIdle(const std::string& mode, CSerialQueue* queue, const std::function<void()>& idle,
+        int passes = 700)
+    {
+        SCOPED_TRACE(mode);
+        Cue(mode);
+        const bool mute = mode.find("mute") != std::string::npos;
+        double longest = 0;
+        for (int n = 0; n < passes && !(mute && queue->IsSilent()); ++n) {
+            longest = std::max(longest, Seconds(idle));
+            CThread::SleepTicks(1);
+        }
+        RecordProperty("longest idle, " + mode, std::to_string(longest));
+        EXPECT_LT(longest, kIdleBound);
+        if (mute) {
+            EXPECT_TRUE(queue->IsSilent()) << "a quiet device's idle poll marks its line silent";
+        }
+        return longest;
+    }
+
+    // The device hangs up halfway through its answer to the action (an adapter pulled out mid-reply, back at
+    // once): the action fails with the line's error within the bound (a reply time-out, in seconds), the failure
+    // is logged, the idle passes after it hold nothing, and the next action opens the line again and goes
+    // through. The action answers its error (0: done); with a prefix, the hang-up waits for the first command
+    // that begins with it (the action's own, not a poll's on its way).
+    void HangUpMidReply(const std::function<long()>& action, const std::function<void()>& idle, double bound,
+        const std::string& prefix = "")
+    {
+        Cue(prefix.empty() ? "hangup" : "on " + prefix + " hangup");
+        long error = 0;
+        const double failing = Seconds([&] { error = action(); });
+        RecordProperty("action hung up mid-reply, seconds", std::to_string(failing));
+        EXPECT_NE(error, 0) << "a line that hung up fails the action";
+        EXPECT_LT(failing, bound);
+        EXPECT_TRUE(Logged("Input/output error")) << "the hang-up is logged";
+        double longest = 0;
+        for (int n = 0; n < 60; ++n) {
+            longest = std::max(longest, Seconds(idle));
+            CThread::SleepTicks(1);
+        }
+        RecordProperty("longest idle after the hang-up", std::to_string(longest));
+        EXPECT_LT(longest, kIdleBound);
+        EXPECT_EQ(action(), 0) << "the line opens again and the device answers";
+    }
+    // Whether a line of the session log, of any level, holds the text.
+    static bool Logged(const std::string& text)
+    {
+        for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n) {
+            if (std::string(gSessionLog->GetMessage(n)->GetText().View()).find(text) != std::string::npos)
+                return true;
+        }
+        return false;
     }
 
     // Plays the device managers of those signatures: each takes whatever it is handed and answers 0.

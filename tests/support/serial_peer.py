@@ -3,9 +3,11 @@ program left on its end."""
 import fcntl
 import os
 import select
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import pty
 import termios
@@ -19,11 +21,18 @@ TERMIOS2_SIZE = 44
 TERMIOS2_OSPEED = 40
 
 
-def open_terminal():
-    """A raw terminal pair: the master the script plays on, and the terminal the program opens."""
+def open_terminal(link=None):
+    """A raw terminal pair: the master the script plays on, and the terminal the program opens. With a link, the
+    program is given the link, pointed at the terminal (a new terminal at the same link is an adapter plugged back
+    in), and the path is not printed."""
     master, slave = pty.openpty()
     tty.setraw(slave)
-    print("path " + os.ttyname(slave), flush=True)
+    if link is None:
+        print("path " + os.ttyname(slave), flush=True)
+    else:
+        fresh = link + ".new"
+        os.symlink(os.ttyname(slave), fresh)
+        os.replace(fresh, link)
     return master, slave
 
 
@@ -101,6 +110,9 @@ class LinePeer:
       reply <text>      the next line is answered with text (escapes as escape() writes them) instead
       expect <text>     the next line must be exactly text (escaped, without its end); "bad <line>" when not
       split [n]         the next n answers go out a byte at a time, 30 ms apart
+      hangup            the next answer stops halfway (a line without one, at once): the line hangs up (an
+                        adapter pulled out mid-reply), and a new terminal is there at once at the same path,
+                        answering as before; "hung up" is reported (also by a quiet peer)
       mute / unmute     from now on no line is answered (a device switched off), until unmute
       set <name> <v>    sets a value of the device's own (settings[name] = v) that answer may look at
     A cue that starts with "on <prefix> " waits for a line that begins with the prefix and lets other lines by,
@@ -124,6 +136,7 @@ class LinePeer:
         self.terminal = None
         self.muted = False
         self.splitting = 0
+        self.hanging = False
 
     def speed(self):
         """The rate the program has set on its end of the line now."""
@@ -137,7 +150,7 @@ class LinePeer:
         word, _, rest = text.partition(" ")
         if word in ("mute", "unmute"):
             self.muted = word == "mute"
-        elif word in ("silent", "garbage", "split"):
+        elif word in ("silent", "garbage", "split", "hangup"):
             self.cues.extend([(word, None, prefix)] * int(rest or "1"))
         elif word in ("reply", "expect"):
             self.cues.append((word, unescape(rest), prefix))
@@ -176,6 +189,8 @@ class LinePeer:
             self.report("bad " + self.show(line))
         if self.pop_cue(line, ("split",)):
             self.splitting += 1
+        if self.pop_cue(line, ("hangup",)):
+            self.hanging = True
         cue = self.pop_cue(line, ("silent", "garbage", "reply"))
         if cue:
             word, text = cue
@@ -201,8 +216,24 @@ class LinePeer:
                 time.sleep(0.03)
             os.write(master, reply[at:at + 1])
 
+    def hang_up(self, master, reply, link):
+        """Half the reply, then the line closes; the next terminal opens at the link."""
+        self.hanging = False
+        if reply:
+            os.write(master, reply[:len(reply) // 2])
+        time.sleep(0.05)
+        os.close(master)
+        os.close(self.terminal)
+        print("hung up", flush=True)
+        master, self.terminal = open_terminal(link)
+        return master
+
     def run(self, seconds=None):
-        master, slave = open_terminal()
+        # The program opens the line through a link, so that the line can hang up and come back at the same path.
+        folder = tempfile.mkdtemp(prefix="serial-peer-")
+        link = os.path.join(folder, "line")
+        master, slave = open_terminal(link)
+        print("path " + link, flush=True)
         self.terminal = slave
         pending = b""
         reported = False
@@ -226,7 +257,12 @@ class LinePeer:
                 if sys.stdin not in watching:
                     break
                 continue
-            pending += os.read(master, 4096)
+            try:
+                pending += os.read(master, 4096)
+            except OSError:
+                # The program's end is closed (it re-opens the line after a hang-up): nothing to read until then.
+                time.sleep(0.01)
+                continue
             if not reported and not self.quiet:
                 print(line_settings(slave), flush=True)
                 print(stty_settings(slave), flush=True)
@@ -237,6 +273,13 @@ class LinePeer:
                     break
                 line, pending = whole
                 reply = self.respond(line)
+                if self.hanging:
+                    master = self.hang_up(master, reply, link)
+                    watching[0] = master
+                    slave = self.terminal
+                    pending = b""
+                    break
                 if reply:
                     self.send(master, reply)
         print("end", flush=True)
+        shutil.rmtree(folder, ignore_errors=True)

@@ -250,19 +250,7 @@ TEST_F(ASITest, AQuietGarbledOrSlowControllerHoldsNoIdlePass)
         ASSERT_NE(checker, nullptr);
         ASSERT_TRUE(RunUntil([&] { return checker->IsOnline(); }));
         module->Idle();
-        CSerialQueue* queue = checker->GetQueue();
-        Cue(mode);
-        const bool mute = std::string(mode) == "mute";
-        double longest = 0;
-        for (int n = 0; n < 700 && !(mute && queue->IsSilent()); ++n) {
-            longest = std::max(longest, Seconds([&] { module->Idle(); }));
-            CThread::SleepTicks(1);
-        }
-        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
-        EXPECT_LT(longest, 0.1);
-        if (mute) {
-            EXPECT_TRUE(queue->IsSilent());
-        }
+        LongestIdle(mode, checker->GetQueue(), [&] { module->Idle(); });
         StopHost();
     }
 }

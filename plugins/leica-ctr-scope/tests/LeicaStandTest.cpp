@@ -249,15 +249,8 @@ TEST_F(LeicaStandTest, AStandThatWentQuietCostsNoTimeOutsInTurn)
     CLeicaCTRFDrive* drive = module->GetFocusDrive();
     ASSERT_NE(drive, nullptr);
     CSerialQueue* queue = drive->GetQueue();
-    Cue("set mute 1");
-    double longest = 0;
-    for (int n = 0; n < 300 && !queue->IsSilent(); ++n) {
-        longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
-        CThread::SleepTicks(1);
-    }
+    LongestIdle("set mute 1", queue, [&] { module->Idle(); }, 300);
     ASSERT_TRUE(queue->IsSilent());
-    RecordProperty("longest idle, quiet stand", std::to_string(longest));
-    EXPECT_LT(longest, 0.1);
     const double offering = SerialPeerHost::Seconds([&] { EXPECT_EQ(Send(kFilterMsgRegisterAll), 0); });
     RecordProperty("filter offers, quiet stand", std::to_string(offering));
     EXPECT_LT(offering, 0.1);

@@ -215,3 +215,31 @@ TEST_F(MarzhauserTest, ACalibrationFindsTheTravelAndAStoppedOneLeavesTheStageAnd
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "rm"), 1);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "\\x03"), 2);
 }
+
+// A controller that garbles its replies, answers a byte at a time or goes quiet holds no idle pass over 100 ms; a
+// quiet one's position poll marks its line silent and a move then fails at once.
+TEST_F(MarzhauserTest, AGarbledSlowOrQuietControllerHoldsNoIdlePassNorAMove)
+{
+    Start();
+    CMartzhauserXYStage* stage = Register();
+    CSerialQueue* queue = stage->GetQueue();
+    ASSERT_NE(queue, nullptr);
+    // Past the next polls (every 20 ticks, each awaited 60 at the most).
+    for (const char* mode : { "garbage 20", "split 20", "mute" })
+        LongestIdle(mode, queue, [&] { stage->Idle(); }, 300);
+    EXPECT_LE(queue->GetQueueSizeByID(CMartzhauserXYStage::kPositionID), 1) << "polls do not pile up";
+    XYStagePoint target { 1000, 2000 };
+    const double move = Seconds([&] { EXPECT_NE(FailureOf([&] { stage->MoveStageTo(&target, 1); }), 0); });
+    RecordProperty("move, quiet controller", std::to_string(move));
+    EXPECT_LT(move, kIdleBound);
+}
+
+TEST_F(MarzhauserTest, AControllerThatHangsUpMidReplyFailsTheMoveAndAnswersOnceTheLineIsBack)
+{
+    Start();
+    CMartzhauserXYStage* stage = Register();
+    XYStagePoint target { 1000, 2000 };
+    HangUpMidReply([&] { return FailureOf([&] { stage->MoveStageTo(&target, 1); }); }, [&] { stage->Idle(); },
+        double(CMartzhauserCommand::kAnswerTimeout) / 60, "st");
+    EXPECT_EQ(stage->GetPosition().x, 1000);
+}

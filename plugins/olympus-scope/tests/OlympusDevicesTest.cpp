@@ -307,20 +307,8 @@ TEST_F(OlympusDevicesTest, AQuietGarbledOrSlowStandHoldsNoIdlePass)
         SCOPED_TRACE(mode);
         StartAll();
         ASSERT_TRUE(module->IsStandOnline());
-        CSerialQueue* queue = module->GetStatusChecker()->GetQueue();
-        Cue(mode);
-        const bool mute = std::string(mode) == "mute";
-        double longest = 0;
-        // Past the checker's next polls (every 300 ticks); a quiet stand until its poll has timed out.
-        for (int n = 0; n < 700 && !(mute && queue->IsSilent()); ++n) {
-            longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
-            CThread::SleepTicks(1);
-        }
-        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
-        EXPECT_LT(longest, 0.1);
-        if (mute) {
-            EXPECT_TRUE(queue->IsSilent());
-        }
+        // Past the checker's next polls (every 300 ticks).
+        LongestIdle(mode, module->GetStatusChecker()->GetQueue(), [&] { module->Idle(); });
         StopHost();
     }
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using quorvex_test::FailureOf;
 
 namespace {
@@ -92,4 +94,46 @@ TEST_F(UniblitzTest, ShuttersWithoutAServerAreRegisteredAndTheirCommandsFail)
     EXPECT_EQ(FailureOf([&] { shutter->SetShutterState(kShutterOpen, 1); }), kErrNoSerialServer);
     EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
     delete alone;
+}
+
+// The controller answers nothing, so nothing it sends holds a change: a controller that chatters back (garbage, a
+// byte at a time) or is switched off costs each change its byte on the line and no more.
+TEST_F(UniblitzTest, AChatteringOrSilentControllerHoldsNoChange)
+{
+    Start();
+    Send(12700);
+    CUniblitzShutter* shutter = module->GetShutter(1);
+    for (const char* mode : { "garbage 20", "split 20", "mute" }) {
+        SCOPED_TRACE(mode);
+        Cue(mode);
+        long changes = 0;
+        const double longest = Longest(20, [&] {
+            shutter->SetShutterState(++changes % 2 ? kShutterOpen : kShutterClosed, 0);
+            module->DispatchPlugMessage(kPlugMsgIdle, nullptr);
+        });
+        RecordProperty(std::string("longest change, ") + mode, std::to_string(longest));
+        EXPECT_LT(longest, kIdleBound);
+        EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+    }
+}
+
+// The line hangs up under a change (an adapter pulled out, back at once): the change after it fails with the
+// line's error at once and leaves the state, the failure is logged, and the next change opens the line again.
+TEST_F(UniblitzTest, AHungUpLineFailsTheNextChangeAndOpensAgainForTheOneAfter)
+{
+    Start();
+    Send(12700);
+    CUniblitzShutter* shutter = module->GetShutter(2);
+    Cue("hangup");
+    shutter->SetShutterState(kShutterOpen, 0);
+    ASSERT_TRUE(peer->Await("hung up"));
+    const double failing = Seconds([&] { EXPECT_EQ(FailureOf([&] { shutter->SetShutterState(kShutterClosed, 0); }), EIO); });
+    RecordProperty("change on the hung-up line, seconds", std::to_string(failing));
+    EXPECT_LT(failing, kIdleBound);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterOpen) << "a failed change leaves the state";
+    EXPECT_TRUE(Logged("Input/output error"));
+    shutter->SetShutterState(kShutterClosed, 0);
+    EXPECT_EQ(shutter->GetShutterState(), kShutterClosed);
+    StopHost();
+    EXPECT_EQ(PeerLines("shutters ").back(), "shutters ccc") << "the change after the hang-up reached the controller";
 }

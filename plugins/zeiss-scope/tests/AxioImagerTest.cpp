@@ -287,18 +287,8 @@ TEST_F(AxioImagerTest, EventsGarbageSlowRepliesOrSilenceHoldNoIdlePass)
     EXPECT_LT(probe, 0.1);
     EXPECT_TRUE(checker->IsOnline());
     CSerialQueue* queue = checker->GetQueue();
-    for (const char* mode : { "set events 20", "garbage 20", "split 20", "mute" }) {
-        SCOPED_TRACE(mode);
-        Cue(mode);
-        const bool mute = std::string(mode) == "mute";
-        double longest = 0;
-        // Past the checker's next probe (every 300 ticks): a quiet stand until that probe has timed out.
-        for (int n = 0; n < 400 && !(mute && queue->IsSilent()); ++n) {
-            longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
-            CThread::SleepTicks(1);
-        }
-        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
-        EXPECT_LT(longest, 0.1);
-    }
+    // Past the checker's next probe (every 300 ticks).
+    for (const char* mode : { "set events 20", "garbage 20", "split 20", "mute" })
+        LongestIdle(mode, queue, [&] { module->Idle(); }, 400);
     EXPECT_TRUE(queue->IsSilent());
 }

@@ -334,19 +334,9 @@ TEST_F(ZeissStandTest, AQuietGarbledOrSlowStandHoldsNoIdlePass)
     CZeissFDrive* drive = module->GetFocusDrive();
     ASSERT_NE(drive, nullptr);
     CSerialQueue* queue = module->GetStatusChecker()->GetQueue();
-    for (const char* mode : { "garbage 20", "split 20", "mute" }) {
-        SCOPED_TRACE(mode);
-        Cue(mode);
-        const bool mute = std::string(mode) == "mute";
-        double longest = 0;
-        // Past the checker's next probe (every 300 ticks): a quiet stand until that probe has timed out.
-        for (int n = 0; n < 400 && !(mute && queue->IsSilent()); ++n) {
-            longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
-            CThread::SleepTicks(1);
-        }
-        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
-        EXPECT_LT(longest, 0.1);
-    }
+    // Past the checker's next probe (every 300 ticks).
+    for (const char* mode : { "garbage 20", "split 20", "mute" })
+        LongestIdle(mode, queue, [&] { module->Idle(); }, 400);
     ASSERT_TRUE(queue->IsSilent());
     const double move = SerialPeerHost::Seconds([&] { EXPECT_NE(FailureOf([&] { drive->MoveToZPos(100, 0); }), 0); });
     EXPECT_LT(move, 0.1);

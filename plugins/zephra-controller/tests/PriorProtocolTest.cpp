@@ -234,21 +234,9 @@ TEST_F(ZephraTest, AQuietGarbledOrSlowControllerHoldsNoIdlePass)
         Start();
         ASSERT_TRUE(Online());
         module->Idle();
-        CSerialQueue* queue = module->GetChecker(0)->GetQueue();
-        Cue(mode);
+        // Past the checker's next poll (every 900 ticks, its answer awaited 300).
         const bool mute = std::string(mode) == "mute";
-        double longest = 0;
-        // Past the checker's next poll (every 900 ticks, its answer awaited 300): a quiet controller until that
-        // poll has timed out.
-        for (int n = 0; n < (mute ? 1400 : 300) && !(mute && queue->IsSilent()); ++n) {
-            longest = std::max(longest, Seconds([&] { module->Idle(); }));
-            CThread::SleepTicks(1);
-        }
-        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
-        EXPECT_LT(longest, 0.1);
-        if (mute) {
-            EXPECT_TRUE(queue->IsSilent());
-        }
+        LongestIdle(mode, module->GetChecker(0)->GetQueue(), [&] { module->Idle(); }, mute ? 1400 : 300);
         StopHost();
     }
 }
