@@ -32,6 +32,8 @@ enum : short { kTileGap = 3, kTileTop = 23, kTileTitleRoom = 20, kTiledColumnWid
 enum : short { kFloaterInset = 4, kFloaterTop = 20, kFloaterRoom = 223 };
 // Beside the palettes: the gap kept from them, and the least room that is worth keeping clear.
 enum : short { kPaletteGap = 6, kLeastRoomWidth = 240, kLeastRoomHeight = 150 };
+// How near an edge of the room a palette counts as lying along it.
+enum : short { kEdgeSlack = 16 };
 // The byte of the new-window record that asks to centre new windows.
 enum : size_t { kCentreFlagOffset = 1 };
 enum : short { kOKItem = 1, kCancelItem = 2, kFirstModeItem = 3, kLastModeItem = 6, kFloatersItem = 9 };
@@ -115,6 +117,27 @@ std::vector<Rect> ShownPalettes()
         CDecorator::GetWindowStructBoundsRect(window, &palettes.back());
     }
     return palettes;
+}
+
+// Palettes in a row along the room's top or bottom edge, no taller than a quarter of it (as the icons of iconised
+// palettes line up), take their strip off the room and are then out of the way of everything beside them.
+std::vector<Rect> TakeEdgeRows(Rect& room, const std::vector<Rect>& palettes)
+{
+    std::vector<Rect> others;
+    short bottom = room.bottom;
+    short top = room.top;
+    for (const Rect& palette : palettes) {
+        const bool low = Height(palette) <= Height(room) / 4;
+        if (low && palette.bottom >= room.bottom - kEdgeSlack)
+            bottom = std::min(bottom, short(palette.top - kPaletteGap));
+        else if (low && palette.top <= room.top + kEdgeSlack)
+            top = std::max(top, short(palette.bottom + kPaletteGap));
+        else
+            others.push_back(palette);
+    }
+    room.bottom = bottom;
+    room.top = top;
+    return others;
 }
 
 // The clear stretches of room between left and right, from the top down.
@@ -218,7 +241,7 @@ Rect CWindowStacker::RoomBesidePalettes()
 {
     Rect room = AvailableArea();
     InsetRect(&room, kFloaterInset, kFloaterInset);
-    const std::vector<Rect> palettes = ShownPalettes();
+    const std::vector<Rect> palettes = TakeEdgeRows(room, ShownPalettes());
     const short middle = short((room.left + room.right) / 2);
     short left = room.left;
     short right = room.right;

@@ -608,6 +608,7 @@ bool CDeconvolutionDlg::DeconvolveLayers(
     const bool wasChanged = target->GetChanged();
     {
         CAddedLayers made(*target);
+        CLayer* first = nullptr;
         try {
             const long n = long(sources.size());
             for (long k = 0; k < n; ++k) {
@@ -617,9 +618,14 @@ bool CDeconvolutionDlg::DeconvolveLayers(
                     run->SetStageProgress(1, 100, false);
                     engine->GetStagedProcess()->ResetAllStages();
                 }
-                made.Add(DeconvolveLayer(sources[size_t(k)], engine, target));
+                CLayer* layer = made.Add(DeconvolveLayer(sources[size_t(k)], engine, target));
+                if (k == 0)
+                    first = layer;
             }
             made.Keep();
+            // A new document shows its first result, not the live video layer it was made with.
+            if (first && resultDocument && !settings.sameDocument)
+                target->SelectLayer(first);
             return true;
         } catch (const CException& failure) {
             if (failure.error != kUserCancelled)

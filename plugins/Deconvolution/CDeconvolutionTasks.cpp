@@ -393,6 +393,7 @@ void CDeconvolution::RunTask(taskExecuteRec* task, bool selectedLayers)
         givenName = name->GetAsCString();
         givenName.Trunc(255, 0);
     }
+    CLayer* firstMade = nullptr;
     for (CLayer* source = first; source;
          source = selectedLayers ? manager->GetLayerBelow(source, kEverySelectedLayer) : nullptr) {
         CBetterString name = givenName;
@@ -401,9 +402,15 @@ void CDeconvolution::RunTask(taskExecuteRec* task, bool selectedLayers)
             name += ".krv";
         }
         const long focus = stack->Offset(source) + 1;
-        MakeHazeRemovedLayer(source, focus, engine, *resultDocument->GetLayerManager(), name);
+        CLayer* layer = MakeHazeRemovedLayer(source, focus, engine, *resultDocument->GetLayerManager(), name);
+        if (!firstMade)
+            firstMade = layer;
     }
-    if (madeDocument)
-        if (CWindow* window = resultDocument->GetWindow())
-            window->Select();
+    if (!madeDocument)
+        return;
+    // The new document shows its first result, not the live video layer it was made with.
+    if (firstMade)
+        resultDocument->GetLayerManager()->SelectLayer(firstMade);
+    if (CWindow* window = resultDocument->GetWindow())
+        window->Select();
 }

@@ -373,6 +373,7 @@ void CIterativeDeconvolutionDlg::MakeNewLayers()
     CProgress progress(long(layerList.size()), RunText(kLayersProgressText), kProgressFlags, kProgressDelay);
     // A failure or a stop halfway takes the result layers made so far out of the document again.
     CAddedLayers made(*target);
+    CLayer* firstMade = nullptr;
     for (std::size_t i = 1; i <= layerList.size(); ++i) {
         if (!progress.Update(long(i - 1)))
             return;
@@ -386,6 +387,8 @@ void CIterativeDeconvolutionDlg::MakeNewLayers()
         CLayer* layer = target->AddNewLayer(kImageLayer, short(b | kGreyTableFlag), title, false);
         QX_ASSERT(layer);
         made.Add(layer);
+        if (!firstMade)
+            firstMade = layer;
         {
             CLayerLocker lock(originalLayer, false);
             layer->SetLayerDepth(b, originalLayer->GetImage()->GetColours(), false, false);
@@ -396,7 +399,11 @@ void CIterativeDeconvolutionDlg::MakeNewLayers()
         ComplexPlaneToGWorld(*resultVolume, layer->GetImage(), XStackGeometry::PlaneOfLayer(long(i)));
     }
     made.Keep();
-    if (newDocument)
-        if (CWindow* window = newDocument->GetWindow())
-            window->Select();
+    if (!newDocument)
+        return;
+    // The new document shows its first result, not the live video layer it was made with.
+    if (firstMade)
+        target->SelectLayer(firstMade);
+    if (CWindow* window = newDocument->GetWindow())
+        window->Select();
 }

@@ -655,6 +655,40 @@ TEST_F(WindowStackerTest, NewDocumentWindowsOpenInTheLargestGapAmongPalettesThat
     gNewWinPrefsH = saved;
 }
 
+// The icons of iconised palettes, in a row along the bottom edge as they first start, take only their strip off the
+// room: a window beside the shown palettes keeps its width instead of being squeezed right of the row's end.
+TEST_F(WindowStackerTest, ARowOfPaletteIconsAlongTheBottomTakesOnlyItsStrip)
+{
+    Handle saved = std::exchange(gNewWinPrefsH, NewHandleClear(26));
+    std::vector<CWindow*> palettes { MakeWindow("Layers", { 330, 10, 700, 230 }, kFloatingWindowClass) };
+    for (short left = 10; left < 1000; left += 52)
+        palettes.push_back(MakeWindow("Icon", { 790, left, 846, short(left + 46) }, kFloatingWindowClass));
+    std::vector<Rect> frames;
+    for (CWindow* palette : palettes) {
+        frames.emplace_back();
+        CDecorator::GetWindowStructBoundsRect(palette, &frames.back());
+    }
+    const Rect room = CWindowStacker::RoomBesidePalettes();
+    EXPECT_EQ(room.left, frames[0].right + 6);
+    EXPECT_EQ(room.right, 1276);
+    EXPECT_EQ(room.top, 22 + 4);
+    EXPECT_EQ(room.bottom, frames[1].top - 6);
+
+    CWindow* window = MakeWindow("Task Runner", { 46, 40, 526, 820 });
+    stacker.PlaceDocumentWindow(window);
+    EXPECT_EQ(PlaceOf(window).width, 780) << "kept";
+    Rect frame;
+    CDecorator::GetWindowStructBoundsRect(window, &frame);
+    for (const Rect& palette : frames) {
+        Rect common;
+        EXPECT_FALSE(SectRect(&frame, &palette, &common));
+    }
+    window->Hide();
+    for (CWindow* palette : palettes)
+        palette->Hide();
+    gNewWinPrefsH = saved;
+}
+
 TEST_F(WindowStackerTest, DialogKeepsTheModeOnOKAndChangesNothingOnCancel)
 {
     StackingInfo info {};

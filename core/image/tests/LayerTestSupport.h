@@ -7,6 +7,7 @@
 #include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "files/CImageDataFile.h"
+#include "foundation/CBetterString.h"
 #include "foundation/CException.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/Failure.h"
@@ -133,6 +134,40 @@ public:
 
     StandInImageFile* itsFile;
     std::unique_ptr<CBenchMainDocument> document;
+};
+
+// A new document as the application makes one for a plug-in's results: emptied of its layers and, with
+// videoLayer, holding the locked "Live Video" layer, current as its only layer.
+inline std::unique_ptr<Document> ResultDocument(short width, short height, bool videoLayer)
+{
+    auto made = std::make_unique<Document>(nullptr, width, height);
+    CLayerManager* manager = made->Manager();
+    while (manager->CountLayers() > 0) {
+        CLayer* top = manager->GetTopLayer();
+        manager->RemoveLayer(top, true);
+        delete top;
+    }
+    if (videoLayer) {
+        Str255 name;
+        CBetterString("Live Video").GetPStr(name);
+        manager->AddNewLayer(kVideoLayer, 8, name, false)->Lock();
+    }
+    return made;
+}
+
+// A plug-in module whose new result documents (CloneDocument of a source document) the test keeps, each made
+// as the application makes them: the locked live video layer its only layer.
+template <class Module> class ResultDocumentsKept : public Module {
+public:
+    using Module::Module;
+    CBenchMainDocument* CloneDocument(CBenchMainDocument* source) override
+    {
+        short width = 0, height = 0;
+        source->GetSize(&width, &height);
+        made.push_back(ResultDocument(width, height, true));
+        return made.back()->document.get();
+    }
+    std::vector<std::unique_ptr<Document>> made;
 };
 
 // A pixel's colour as 8-bit components.

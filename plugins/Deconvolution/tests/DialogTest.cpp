@@ -161,6 +161,26 @@ TEST_F(DialogTest, MakeOneAndOKMakeKrvLayers)
     EXPECT_EQ(FindLayer("Z05.krv"), nullptr);
 }
 
+// OK into a new document leaves the first result current, not the live video layer the document was made with.
+TEST_F(DialogTest, OKIntoANewDocumentLeavesItsFirstResultCurrent)
+{
+    const std::vector<CLayer*> stack = AddStack(5, 8);
+    for (CLayer* layer : { stack[1], stack[3] })
+        layer->Select();
+    Open();
+    dialog->SetControlValue(kSameDocumentItem, 0);
+    dialog->SetControlValue(kNewDocumentItem, 1);
+    dialog->DoCommand(100);
+    ASSERT_EQ(module->made.size(), 1u);
+    CBenchMainDocument* made = module->made.front()->document.get();
+    ASSERT_EQ(made->GetLayerManager()->CountLayers(), 3);
+    EXPECT_EQ(made->GetLayerManager()->GetNthLayer(1)->GetLayerType(), kVideoLayer) << "kept";
+    ASSERT_NE(made->GetCurrentLayer(), nullptr);
+    CBetterString current;
+    made->GetCurrentLayer()->GetLayerName(current);
+    EXPECT_EQ(current.View(), "Z02.krv");
+}
+
 // Presses Ctrl+. when the manager has added the layer given.
 class StopAtLayer : public CCollaborator {
 public:

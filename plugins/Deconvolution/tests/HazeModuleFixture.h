@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', kBase), &descriptor));
         record->Describe(descriptor, MFileSpec(), kBase, 0);
         record->MarkQuitSent();
-        module = std::make_unique<CDeconvolution>(record.get());
+        module = std::make_unique<layer_test::ResultDocumentsKept<CDeconvolution>>(record.get());
         document = std::make_unique<layer_test::Document>(nullptr, width, height);
     }
     void TearDown() override
@@ -145,7 +145,7 @@ protected:
     static inline ResFileRefNum resources = kResFileNotOpened;
     short width = 28, height = 24;
     std::unique_ptr<CPlugIn> record;
-    std::unique_ptr<CDeconvolution> module;
+    std::unique_ptr<layer_test::ResultDocumentsKept<CDeconvolution>> module;
     std::unique_ptr<layer_test::Document> document;
 };
 

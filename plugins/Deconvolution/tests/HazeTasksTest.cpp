@@ -170,6 +170,29 @@ TEST_F(HazeTasksTest, SelectedLayersTaskMakesOneLayerPerSelectedPlane)
     EXPECT_EQ(Microseconds(FindLayer("Z03.krv")), 5002);
 }
 
+// Into a new document, each run's results come with the live video layer the document was made with, the first
+// result current.
+TEST_F(HazeTasksTest, ResultsInANewDocumentLeaveItsFirstResultCurrent)
+{
+    const std::vector<CLayer*> stack = AddStack(4, 8);
+    for (CLayer* layer : { stack[1], stack[3] })
+        layer->Select();
+    MAutomatorTaskData& step = Step(runner, CDeconvolution::kSelectedLayersTask);
+    Record(runner, 0)[CDeconvolution::kSameDocumentByte] = 0;
+    AddValues(step, Optics());
+    ASSERT_EQ(runner.Run(), 0) << ::testing::PrintToString(runner.trace);
+    ASSERT_EQ(module->made.size(), 1u);
+    CBenchMainDocument* made = module->made.front()->document.get();
+    CLayerManager* layers = made->GetLayerManager();
+    ASSERT_EQ(layers->CountLayers(), 3);
+    EXPECT_EQ(layers->GetNthLayer(1)->GetLayerType(), kVideoLayer) << "kept";
+    ASSERT_NE(made->GetCurrentLayer(), nullptr);
+    CBetterString current;
+    made->GetCurrentLayer()->GetLayerName(current);
+    EXPECT_EQ(current.View(), "Z02.krv");
+    EXPECT_EQ(FindLayer("Z02.krv"), nullptr) << "not in the source document";
+}
+
 TEST_F(HazeTasksTest, OutOfRangeValuesAreClampedWithOneWarning)
 {
     AddStack(3, 128 + 12);

@@ -152,6 +152,25 @@ TEST_F(Fixture, OKMakesOneNamedLayerPerPlaneWithThePixelsOfTheRawRestoreProgram)
     EXPECT_EQ(second->GetUserDataByName(CBetterString("Exposure")), nullptr);
 }
 
+TEST_F(Fixture, ResultsInANewDocumentLeaveItsFirstResultCurrentAndItsLiveVideoLayer)
+{
+    AddStack(3);
+    Open();
+    dialog->SetControlValue(kSourceDocumentItem, 0);
+    dialog->SetControlValue(kNewDocumentItem, 1);
+    SetField(kMaxIterationsItem, 1);
+    Start();
+    RunToStop();
+    dialog->MakeNewLayers();
+    CBenchMainDocument* made = dialog->GetNewDocument();
+    ASSERT_NE(made, nullptr);
+    CLayerManager* layers = made->GetLayerManager();
+    ASSERT_EQ(layers->CountLayers(), 4);
+    EXPECT_EQ(layers->GetNthLayer(1)->GetLayerType(), kVideoLayer) << "kept";
+    ASSERT_NE(made->GetCurrentLayer(), nullptr);
+    EXPECT_EQ(NameOf(made->GetCurrentLayer()), "z1 decon");
+}
+
 TEST_F(Fixture, ADeepStackGivesDeepLayersScaledOntoTheirBitDepth)
 {
     AddStack(3, 140);

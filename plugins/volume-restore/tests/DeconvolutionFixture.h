@@ -70,6 +70,8 @@ inline std::vector<double> BeadPlane(int width, int height, int z, int depth, do
     return values;
 }
 
+using TestDeconvolution = layer_test::ResultDocumentsKept<CIterativeDeconvolution>;
+
 class DeconvolutionFixture : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -92,7 +94,7 @@ protected:
         ASSERT_TRUE(ModuleDescriptor::Read(Get1Resource('MDIR', kBase), &descriptor));
         record->Describe(descriptor, MFileSpec(), kBase, 0);
         record->MarkQuitSent();
-        module = std::make_unique<CIterativeDeconvolution>(record.get());
+        module = std::make_unique<TestDeconvolution>(record.get());
         document = std::make_unique<layer_test::Document>(nullptr, width, height);
     }
     void TearDown() override
@@ -186,7 +188,7 @@ protected:
     static inline ResFileRefNum resources = kResFileNotOpened;
     short width = 16, height = 16;
     std::unique_ptr<CPlugIn> record;
-    std::unique_ptr<CIterativeDeconvolution> module;
+    std::unique_ptr<TestDeconvolution> module;
     std::unique_ptr<layer_test::Document> document;
     std::unique_ptr<CIterativeDeconvolutionDlg> dialog;
 };

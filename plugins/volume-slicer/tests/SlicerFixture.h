@@ -43,19 +43,7 @@ public:
     using CVolumeSlicer::CVolumeSlicer;
     CBenchMainDocument* CloneDocument(short width, short height) override
     {
-        made.push_back(std::make_unique<layer_test::Document>(nullptr, width, height));
-        CLayerManager* manager = made.back()->Manager();
-        while (manager->CountLayers() > 0) {
-            CLayer* top = manager->GetTopLayer();
-            manager->RemoveLayer(top, true);
-            delete top;
-        }
-        // As the application's documents have it: the live video layer, locked, current as the only layer.
-        if (withVideoLayer) {
-            Str255 name;
-            CBetterString("Live Video").GetPStr(name);
-            manager->AddNewLayer(kVideoLayer, 8, name, false)->Lock();
-        }
+        made.push_back(layer_test::ResultDocument(width, height, withVideoLayer));
         return made.back()->document.get();
     }
     std::vector<std::unique_ptr<layer_test::Document>> made;
