@@ -220,8 +220,13 @@ bool CTiffImageDataFile::CheckTags()
         TiffFailure(kErrNoImagesInFile);
     const UInt32 firstBits = bits ? bits->Value(0) : 8;
     const UInt32 perPixel = samples ? samples->Value(0) : 1;
+    // Grey and palette images with extra samples (an alpha channel) have no layer to go to: they would read as
+    // colour pixels made of grey and alpha.
+    const UInt32 photometric = TagValue(kTagPhotometric, kWhiteIsZero);
+    if (perPixel != 1 && photometric != kPhotometricRGB)
+        TiffFailure(kErrNoImagesInFile);
     // RGB of 16 bits a sample is not read (rather than giving an empty layer).
-    if (TagValue(kTagPhotometric, kWhiteIsZero) == kPhotometricRGB && firstBits == 16)
+    if (photometric == kPhotometricRGB && firstBits == 16)
         TiffFailure(kErrTiffSamplesPerPixel);
     // Single samples of 3, 5, 6 or 7 bits have no layer to go to.
     if (perPixel == 1 && TiffRows::GreyLineBytes(long(firstBits), 1) == 0 && firstBits < 9)

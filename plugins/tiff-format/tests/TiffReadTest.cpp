@@ -106,8 +106,8 @@ TEST(TiffRead, APageReadIntoTheBlockOfTheLayerBeforeHoldsOnlyItsOwnValues)
 TEST(TiffRead, RefusedFilesGiveTheirErrorAndNoLayer)
 {
     CTiffFormat filter;
-    for (const char* name : { "rgba", "second_deflated", "samples4_onebits", "lzw", "rgb16", "rows0", "strip_beyond",
-             "count_beyond", "values_beyond", "too_few_strips", "offsets_at_zero" }) {
+    for (const char* name : { "rgba", "grey8_alpha", "grey16_alpha", "second_deflated", "samples4_onebits", "lzw",
+             "rgb16", "rows0", "strip_beyond", "count_beyond", "values_beyond", "too_few_strips", "offsets_at_zero" }) {
         SCOPED_TRACE(name);
         Expected expected = ExpectedOf(name);
         ASSERT_NE(expected.error, 0);

@@ -141,6 +141,11 @@ tifffile.imwrite(path("rgba"), rng.integers(0, 256, (4, 4, 4), dtype=np.uint8), 
                  extrasamples=[2], metadata=None)
 expect("rgba", error=1015)
 
+# Grey with an alpha sample, as image editors save it, is refused like RGB with alpha.
+for name, kind in (("grey8_alpha", np.uint8), ("grey16_alpha", np.uint16)):
+    tifffile.imwrite(path(name), np.zeros((5, 6, 2), kind), photometric="minisblack", extrasamples=[2], metadata=None)
+    expect(name, error=1015)
+
 tifffile.imwrite(path("second_deflated"), np.zeros((4, 4), np.uint8), metadata=None)
 tifffile.imwrite(path("second_deflated"), np.zeros((4, 4), np.uint8), compression="zlib", append=True,
                  metadata=None)
