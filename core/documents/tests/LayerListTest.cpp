@@ -22,6 +22,7 @@
 #include "toolbox/events/Sound.h"
 #include "views/CDragMgrSender.h"
 #include "views/CSwitchboard.h"
+#include "views/CView.h"
 
 #include <algorithm>
 #include <functional>
@@ -69,6 +70,8 @@ protected:
     // Drags from a row's name to a point of another row, and drops it with the keys held at the end.
     void DragRows(short fromRow, Point to, UInt16 keysAtDrop = 0)
     {
+        // A fresh press, not the second click of a double-click on the row the drag before started from.
+        gLastViewHit = nullptr;
         Point from = InRow(fromRow, 70, 20);
         Point halfway { short((from.v + to.v) / 2), short((from.h + to.h) / 2 + 3) };
         toolbox::PostMouseDown(from);
