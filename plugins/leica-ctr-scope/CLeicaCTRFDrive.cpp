@@ -43,7 +43,10 @@ CLeicaCTRFDrive::~CLeicaCTRFDrive()
     if (!record)
         return;
     toolbox::StoreBE32(reinterpret_cast<UInt8*>(*record), UInt32(SInt32(itsReference)));
-    StoreManagerRecord(kRecord, gRB, record);
+    // Also as the program quits: a preference file that cannot be written (a full disk) keeps the reference stored
+    // before, and the session log says so, instead of the failure escaping this destructor.
+    if (TryUpdateOrAddPrefResource(kRecord, gRB, record, kUserPrefLevel) != noErr)
+        DisposeHandle(record);
 }
 
 void CLeicaCTRFDrive::InitialiseSerialComms()

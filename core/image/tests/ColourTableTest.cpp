@@ -4,6 +4,7 @@
 #include "foundation/MFileSpec.h"
 #include "image/CColourTable.h"
 #include "support/CompiledResources.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryHome.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/base/MacErrors.h"
@@ -18,11 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 // Found by argument lookup, so they live beside RGBColor, private to this file.
@@ -464,29 +463,6 @@ TEST_F(ColourTableFileTest, SaveWritesHighBytesAsPlanesAndReadsBack)
     EXPECT_EQ(ColourAt(reread, 5), (RGBColor { 0x1212, 0x3434, 0xFEFE }));
 }
 
-// Writes that would take a file past a size fail (EFBIG) while this holds, as on a disk about to fill.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-        : mHandler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        rlimit limit = { bytes, mOld.rlim_max };
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    void (*mHandler)(int);
-    rlimit mOld {};
-};
-
 TEST_F(ColourTableFileTest, AFailedSaveKeepsTheOldFile)
 {
     WriteData("source", Pattern(768));
@@ -495,7 +471,7 @@ TEST_F(ColourTableFileTest, AFailedSaveKeepsTheOldFile)
     WriteData("saved", "an older file");
     Spec("saved").ChangeCreatorType('KDVA', 'RAWB');
     {
-        FileSizeLimit limit(500);
+        quorvex_test::FileSizeLimit limit(500);
         MFileSpec saved = Spec("saved");
         EXPECT_NE(ErrorOf([&] { table.SaveToFile(saved, 'KDVA'); }), 0);
     }

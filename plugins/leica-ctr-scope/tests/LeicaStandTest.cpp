@@ -10,6 +10,7 @@
 #include "shared/serial/SerialErrors.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,30 @@ TEST_F(LeicaStandTest, TheFocusDriveMovesInStepsFromTheStandsReference)
     EXPECT_EQ(moves, (Lines { "71022 654", "71024 -327", "71038", "71025 1677721", "71021" }))
         << "a move to where the drive stands, or by nothing, is over at once";
     EXPECT_NE(std::find(received.begin(), received.end(), "71042"), received.end());
+}
+
+// A reference that cannot be saved as the drive goes (a full disk at quit) leaves the one stored before, without
+// the failure escaping the drive's destructor.
+TEST_F(LeicaStandTest, AFocusReferenceThatCannotBeSavedLeavesTheOneStoredBefore)
+{
+    Start({ "--rate", "57600" });
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    CLeicaCTRFDrive* drive = module->GetFocusDrive();
+    drive->MoveToZPos(50, 0);
+    drive->ResetZPos(0);
+    EXPECT_EQ(Send(kFocusMsgDeleteAll), 0);
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    drive = module->GetFocusDrive();
+    ASSERT_EQ(drive->GetReferencePosition(), 50);
+    drive->MoveByZPos(-30, 0);
+    drive->ResetZPos(0);
+    {
+        quorvex_test::FileSizeLimit full(64);
+        EXPECT_EQ(Send(kFocusMsgDeleteAll), 0);
+    }
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    EXPECT_EQ(module->GetFocusDrive()->GetReferencePosition(), 50);
 }
 
 TEST_F(LeicaStandTest, ADMI6000StandReportingItsStepInNanometresGetsItsOwnStep)
