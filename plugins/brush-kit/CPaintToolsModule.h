@@ -135,7 +135,7 @@ public:
     // Discards the typed text.
     virtual void KillTextEditing();
     bool TextEditingActive() const;
-    // Types the key and raises the silent failure, so that the key goes no further.
+    // Types the key and raises the silent failure, so that the key goes no further; Escape places the text.
     virtual void TextKey(char key);
     // Draws the typed text over the image just drawn in the update rectangle, and frames the box.
     virtual void UpdateTextEditing(const Rect& update);
@@ -190,6 +190,9 @@ private:
     void PrepareTextPort(bool clipToImage);
     // The tool bar shows no tool, no paint tool is current and the image view takes viewTool.
     void ChooseNoTool(short viewTool);
+    // While a box is open its document takes the keys, then gives them back to the image's selection.
+    void TakeKeysForText();
+    void GiveKeysBack();
 
     // The image document activated last, while it stays active: palettes in front of it hide it from the host.
     CBenchMainDocument* itsDocument = nullptr;
@@ -208,6 +211,8 @@ private:
     EditRecording itsRecording;
     Rect itsTextBox {};
     TEHandle itsText = nullptr;
+    // The document that took the keys for the open box; only compared with the gopher until it is the gopher.
+    CBenchMainDocument* itsTypingDocument = nullptr;
 };
 
 // The text tool's drawing procedures on a port, and their removal.

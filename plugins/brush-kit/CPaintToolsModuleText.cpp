@@ -9,6 +9,7 @@
 #include "CTextPickerPane.h"
 
 #include "controls/CToolBarPane.h"
+#include "documents/CBenchMainDocument.h"
 #include "documents/CLayerPanorama.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
@@ -42,6 +43,8 @@ constexpr short kDefaultLineHeight = 16;
 constexpr short kTextFillFore = 1;
 constexpr UInt8 kPlainInversion = 0x80;
 constexpr short kSelectionTool = CLayerPanorama::kRectangleTool;
+constexpr char kEscapeKey = 0x1B;
+constexpr char kForwardDeleteKey = 0x7F;
 
 // The module whose text is being drawn.
 CPaintToolsModule* gPtModule = nullptr;
@@ -319,17 +322,52 @@ void CPaintToolsModule::StartTextEditing(Point windowPoint)
     TECalText(itsText);
     TESetAlignment(pane ? pane->GetJustify() : short(teJustLeft), itsText);
     TEActivate(itsText);
+    TakeKeysForText();
     panorama->Refresh();
+}
+
+// The image's selection, the gopher of an active image window, acts on the arrows, Delete and the function keys
+// itself when it holds pixels, before the document hears them; the document, as gopher, tells its listeners of
+// every key first, and the open box takes each one from there.
+void CPaintToolsModule::TakeKeysForText()
+{
+    itsTypingDocument = FrontDocument();
+    if (itsTypingDocument)
+        itsTypingDocument->BecomeGopher(true);
+}
+
+void CPaintToolsModule::GiveKeysBack()
+{
+    CBenchMainDocument* document = itsTypingDocument;
+    itsTypingDocument = nullptr;
+    if (!document || gGopher != document)
+        return;
+    CLayerPanorama* panorama = document->GetPanorama();
+    // An inactive window's selection is no gopher: the document's owner takes the keys when it deactivates.
+    if (panorama && panorama->IsActive() && panorama->GetSelection())
+        panorama->GetSelection()->BecomeGopher(true);
 }
 
 void CPaintToolsModule::TextKey(char key)
 {
     if (!TextEditingActive())
         return;
+    if (key == kEscapeKey) {
+        FinishTextEditing();
+        Failure(userCanceledErr, 0);
+    }
     PrepareTextPort(true);
     {
         TextDrawing drawing(this);
-        TEKey(key, itsText);
+        if (key == kForwardDeleteKey) {
+            // The key that takes away the character after the caret, as Delete takes the one before it.
+            const short start = (**itsText).selStart, end = (**itsText).selEnd;
+            if (start == end && end < (**itsText).teLength)
+                TESetSelect(start, end + 1, itsText);
+            TEDelete(itsText);
+        } else {
+            TEKey(key, itsText);
+        }
     }
     Failure(userCanceledErr, 0);
 }
@@ -395,6 +433,7 @@ void CPaintToolsModule::KillTextEditing()
     TEDispose(itsText);
     itsText = nullptr;
     itsTextBox = Rect {};
+    GiveKeysBack();
     if (CLayerPanorama* panorama = Panorama())
         panorama->Refresh();
 }
