@@ -93,6 +93,9 @@ void CViewArrayPane::DrawAll(Rect* area)
 void CViewArrayPane::Scroll(long hDelta, long vDelta, Boolean redraw)
 {
     CBetterArrayPane::Scroll(hDelta, vDelta, false);
+    // The subviews go with their cells, and their visible parts with the table's: one scrolled into sight would
+    // otherwise stay where it was, out of sight, and its cell show nothing.
+    PositionSubviews();
     if (!redraw)
         return;
     Refresh();

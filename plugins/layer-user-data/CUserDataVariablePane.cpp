@@ -15,8 +15,10 @@ enum : short { kIconSide = 16, kIconRightOffset = 19, kIconTop = 5 };
 
 } // namespace
 
+// The row widens and narrows with its list: a row made while the palette is iconised, when the list has no width,
+// is as wide as the list once the palette opens.
 CUserDataVariablePane::CUserDataVariablePane(CView* enclosure, CBureaucrat* supervisor, short width, short height)
-    : CPane(enclosure, supervisor, width, height, 0, 0, sizFIXEDLEFT, sizFIXEDTOP)
+    : CPane(enclosure, supervisor, width, height, 0, 0, sizELASTIC, sizFIXEDTOP)
 {
 }
 

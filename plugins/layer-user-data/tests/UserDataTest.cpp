@@ -10,6 +10,10 @@
 #include "app/CDoranthApp.h"
 #include "controls/CDocker.h"
 #include "controls/CMiniMBarPane.h"
+#include "controls/CPaletteDock.h"
+#include "views/CScrollBar.h"
+#include "views/CScrollPane.h"
+#include "views/CWindow.h"
 #include "documents/CBenchMainDocument.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"
@@ -325,4 +329,83 @@ TEST_F(UserDataTest, ThePaletteFollowsTheCurrentLayerAndEmptiesWhenTheShownLayer
     CApplication::DocumentChange change { document->document.get(), nullptr };
     module->ProviderChanged(app.get(), 'Doc-', &change);
     EXPECT_EQ(Title(), "User Data");
+}
+
+
+// Rows made while the palette is iconised draw their names once it opens, and so do the rows a drag of the scroll
+// bar's thumb brings into sight, wherever the drag stops and when it goes back: each row in sight has dark text
+// pixels on its name line, drawn into the palette's window.
+TEST_F(UserDataTest, RowsMadeOutOfSightOrScrolledIntoSightByTheThumbDrawTheirText)
+{
+    CLayer* layer = AddLayer("Frame 1");
+    constexpr int kRows = 14;
+    for (int n = 1; n <= kRows; ++n)
+        layer->AttachUserData(new CFloatVariable(("Row " + std::to_string(n)).c_str(), 8, n));
+    CPaletteDock* dock = Palette()->GetDock();
+    ASSERT_NE(dock, nullptr);
+    dock->IconiseWindow();
+    ASSERT_TRUE(dock->GetIconised());
+    Activate();
+    dock->IconiseWindow();
+    ASSERT_FALSE(dock->GetIconised());
+    CUserDataArrayPane* list = Palette()->GetArrayPane();
+    ASSERT_EQ(list->CountSubviews(), kRows);
+    CScrollPane* scroller = list->GetScrollPane();
+    ASSERT_TRUE(scroller && scroller->GetVScrollBar());
+    CScrollBar* bar = scroller->GetVScrollBar();
+    CWindow* window = list->GetWindow();
+    ASSERT_TRUE(window && list->ReallyVisible());
+    // Whether the row shows dark pixels where its name is written, in the window as it is drawn now.
+    // Where the list puts the row, in window coordinates.
+    auto cellInWindow = [&](long n) {
+        LongRect cell;
+        list->GetCellRect(Point { short(n - 1), 0 }, &cell);
+        Rect inWindow;
+        list->FrameToWindR(&cell, &inWindow);
+        return inWindow;
+    };
+    auto showsText = [&](long n) {
+        const Rect inWindow = cellInWindow(n);
+        window->Prepare(true);
+        for (short v = short(inWindow.top + 5); v < inWindow.top + 18; ++v) {
+            for (short h = short(inWindow.left + 3); h < inWindow.left + 60; ++h) {
+                RGBColor pixel;
+                GetCPixel(h, v, &pixel);
+                if (pixel.red < 0x8000 && pixel.green < 0x8000 && pixel.blue < 0x8000)
+                    return true;
+            }
+        }
+        return false;
+    };
+    // The rows wholly inside the list's visible part, in window coordinates.
+    auto rowsInSight = [&] {
+        std::vector<long> rows;
+        LongRect aperture;
+        list->GetAperture(&aperture);
+        Rect shown;
+        list->FrameToWindR(&aperture, &shown);
+        for (long n = 1; n <= kRows; ++n) {
+            const Rect inWindow = cellInWindow(n);
+            if (inWindow.top >= shown.top && inWindow.top + 20 <= shown.bottom)
+                rows.push_back(n);
+        }
+        return rows;
+    };
+    window->Update();
+    ASSERT_FALSE(rowsInSight().empty());
+    for (long n : rowsInSight())
+        EXPECT_TRUE(showsText(n)) << "row " << n << " made while iconised";
+    for (short value : { short(bar->GetMaxValue() / 2), bar->GetMaxValue(), short(1), short(0) }) {
+        SCOPED_TRACE("thumb at " + std::to_string(value) + " of " + std::to_string(bar->GetMaxValue()));
+        // As the bar tracks the thumb: the new value, then the drag by the values passed.
+        const short before = bar->GetValue();
+        bar->SetValue(value);
+        scroller->DoThumbDrag(0, short(value - before));
+        window->Update();
+        const std::vector<long> rows = rowsInSight();
+        ASSERT_FALSE(rows.empty());
+        for (long n : rows)
+            EXPECT_TRUE(showsText(n)) << "row " << n;
+    }
+    EXPECT_EQ(rowsInSight().front(), 1) << "back at the top";
 }
