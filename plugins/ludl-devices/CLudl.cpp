@@ -157,15 +157,15 @@ void CLudl::Idle()
         try {
             checker->Idle();
             const bool online = checker->IsOnline();
-            if (online == bool(itsLastOnline[size_t(c)]))
-                continue;
+            const bool cameOnline = online && !itsLastOnline[size_t(c)];
             itsLastOnline[size_t(c)] = online;
-            if (!online)
-                continue;
-            // The cards first: the firmware query goes without waiting, and they would wait behind it.
-            if (itsFiltersRegistered)
-                RegisterCards();
-            checker->ReportVersionInfo();
+            if (cameOnline && itsFiltersRegistered)
+                itsSurveys[size_t(c)].running = true;
+            StepSurvey(c);
+            // After the first card query: the firmware query goes without waiting, and the cards would wait
+            // behind it.
+            if (cameOnline)
+                checker->ReportVersionInfo();
         } catch (const toolbox::ThreadDisposal&) {
             throw;
         } catch (...) {
@@ -222,25 +222,36 @@ void CLudl::SetUp(CSerialDevice& device)
     }
 }
 
-template <class Device> short CLudl::Probe(Device*& slot, Device* device)
+template <class Device> short CLudl::Probe(Device* device)
 {
     SetUp(*device);
-    short error = 0;
     try {
-        error = device->CheckCommsError();
+        return device->CheckCommsError();
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (const CException& failure) {
-        error = ErrorOf(failure);
+        return ErrorOf(failure);
     } catch (...) {
-        error = memFullErr;
+        return memFullErr;
     }
+}
+
+template <class Device> bool CLudl::Conclude(Device*& slot, Device* device, short error)
+{
     if (error != 0) {
         delete device;
-        return error;
+        return GivesUpController(error);
     }
     slot = device;
-    return 0;
+    if constexpr (std::is_same_v<Device, CLudlFilterwheel>)
+        device->ReportVersionInfo();
+    device->RegisterFilterWheel();
+    return false;
+}
+
+size_t CLudl::CardSlot(long controller, long perCard, long card, long unit)
+{
+    return size_t((controller * kCards + card - 1) * perCard + unit);
 }
 
 // Each controller has its own run of slots, card after card, so that a device keeps its slot whichever
@@ -248,30 +259,96 @@ template <class Device> short CLudl::Probe(Device*& slot, Device* device)
 template <class Device, size_t N, class Make>
 void CLudl::RegisterCardDevices(std::array<Device*, N>& slots, long perCard, Make make)
 {
-    const long perController = kCards * perCard;
     for (long c = 0; c < itsControllers; ++c) {
         Boolean& givenUp = itsGivenUp[size_t(c)];
         for (long card = 1; card <= kCards && !givenUp; ++card) {
             for (long unit = 0; unit < perCard && !givenUp; ++unit) {
-                Device*& slot = slots[size_t(c * perController + (card - 1) * perCard + unit)];
+                Device*& slot = slots[CardSlot(c, perCard, card, unit)];
                 if (slot)
                     continue;
-                const short error = Probe(slot, make(card, unit, c));
-                if (error != 0) {
-                    givenUp = GivesUpController(error);
-                    continue;
-                }
-                if constexpr (std::is_same_v<Device, CLudlFilterwheel>)
-                    slot->ReportVersionInfo();
-                slot->RegisterFilterWheel();
+                Device* device = make(card, unit, c);
+                givenUp = Conclude(slot, device, Probe(device));
             }
         }
+    }
+}
+
+// A survey probes one device at a time and looks at it once per idle pass: the pass that starts a probe posts its
+// first question, later passes post the next question once an answer is in, and the last hands the device over.
+void CLudl::StepSurvey(long controller)
+{
+    Survey& survey = itsSurveys[size_t(controller)];
+    if (!survey.running)
+        return;
+    if (survey.wheel || survey.shutter) {
+        const bool goesOn = survey.wheel
+            ? ConcludeSurveyed(survey, survey.wheel, itsWheels, SurveyedSlot(controller, survey.cell))
+            : ConcludeSurveyed(survey, survey.shutter, itsShutters, SurveyedSlot(controller, survey.cell));
+        if (!goesOn || survey.wheel || survey.shutter)
+            return;
+        ++survey.cell;
+    }
+    SurveyNextCell(controller);
+}
+
+template <class Device, size_t N>
+bool CLudl::ConcludeSurveyed(Survey& survey, Device*& probing, std::array<Device*, N>& slots, size_t slot)
+{
+    if (!probing->ContinueProbe())
+        return true;
+    Device* device = probing;
+    probing = nullptr;
+    if (Conclude(slots[slot], device, device->ProbeError()))
+        survey = Survey();
+    return survey.running;
+}
+
+// Cells 0..9 are the wheels of cards 1..5, cells 10..24 their shutters.
+size_t CLudl::SurveyedSlot(long controller, long cell)
+{
+    if (cell < kWheelCells)
+        return CardSlot(controller, kWheelsPerCard, cell / kWheelsPerCard + 1, cell % kWheelsPerCard);
+    const long shutter = cell - kWheelCells;
+    return CardSlot(controller, kShuttersPerCard, shutter / kShuttersPerCard + 1, shutter % kShuttersPerCard);
+}
+
+void CLudl::SurveyNextCell(long controller)
+{
+    Survey& survey = itsSurveys[size_t(controller)];
+    for (; survey.cell < kSurveyCells; ++survey.cell) {
+        const long cell = survey.cell;
+        if (cell < kWheelCells) {
+            if (itsWheels[SurveyedSlot(controller, cell)])
+                continue;
+            survey.wheel = new CLudlFilterwheel(cell / kWheelsPerCard + 1, cell % kWheelsPerCard, controller);
+            SetUp(*survey.wheel);
+            survey.wheel->StartProbe();
+            return;
+        }
+        if (itsShutters[SurveyedSlot(controller, cell)])
+            continue;
+        const long shutter = cell - kWheelCells;
+        survey.shutter = new CLudlShutter(shutter / kShuttersPerCard + 1, shutter % kShuttersPerCard + 1, controller);
+        SetUp(*survey.shutter);
+        survey.shutter->StartProbe();
+        return;
+    }
+    survey = Survey();
+}
+
+void CLudl::EndSurveys()
+{
+    for (Survey& survey : itsSurveys) {
+        delete survey.wheel;
+        delete survey.shutter;
+        survey = Survey();
     }
 }
 
 // The wheels, then the shutters: a controller that let a card's query time out is not asked again in the pass.
 void CLudl::RegisterCards()
 {
+    EndSurveys();
     itsGivenUp = {};
     RegisterFilterDevices();
     RegisterShutterDevices();
@@ -291,12 +368,14 @@ void CLudl::RegisterShutterDevices()
 
 void CLudl::DeleteFilterShutterDevices()
 {
+    EndSurveys();
     DeleteTable(itsWheels);
     DeleteTable(itsShutters);
 }
 
 void CLudl::FinishSerialDevices()
 {
+    EndSurveys();
     FinishTable(itsFocusDrives);
     FinishTable(itsStages);
     FinishTable(itsWheels);

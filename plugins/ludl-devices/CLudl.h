@@ -4,8 +4,9 @@
 // wheels and up to fifteen shutters on up to five cards. It makes the devices when the device managers invite
 // them, hands each over, and deletes them when the managers say so; a status checker per controller, made at
 // start-up, tells whether the controller answers, and a controller that comes online later has its firmware
-// logged and its cards probed. Its preferences hold the controller count, the focus drive's travel and resolution,
-// the stage's scale and the two smooth-move switches, in one 104-byte big-endian record.
+// logged and its cards probed, one question per idle pass, so that a controller that answers slowly or stops
+// answering never holds the event loop. Its preferences hold the controller count, the focus drive's travel and
+// resolution, the stage's scale and the two smooth-move switches, in one 104-byte big-endian record.
 
 #include "automation/CAutoModule.h"
 
@@ -68,9 +69,34 @@ public:
     CLudlShutter* GetShutter(size_t slot) const { return itsShutters.at(slot); }
     CLudlStatusChecker* GetChecker(long controller) const { return itsCheckers.at(size_t(controller)); }
 
+    // Whether the cards of the controller are being probed from idle time.
+    bool Surveying(long controller) const { return itsSurveys.at(size_t(controller)).running; }
+
 private:
+    // The cells of one controller's cards as idle time walks them: its wheels, then its shutters.
+    enum : long { kWheelCells = kCards * kWheelsPerCard, kSurveyCells = kWheelCells + kCards * kShuttersPerCard };
+    // The walk over the cards of a controller that came online, one probe at a time.
+    struct Survey {
+        bool running = false;
+        long cell = 0;
+        CLudlFilterwheel* wheel = nullptr;
+        CLudlShutter* shutter = nullptr;
+    };
+
     // A device of controller c set up and probed: 0, or the error that dropped it.
-    template <class Device> short Probe(Device*& slot, Device* device);
+    template <class Device> short Probe(Device* device);
+    // Hands a probed device over into its slot, or drops it: true when its error gives the controller up.
+    template <class Device> bool Conclude(Device*& slot, Device* device, short error);
+    // The probe under way of a survey, once it is over: concluded into its slot. True when the survey goes on.
+    template <class Device, size_t N>
+    bool ConcludeSurveyed(Survey& survey, Device*& probing, std::array<Device*, N>& slots, size_t slot);
+    // The next cell of a survey whose slot is empty gets its device made, set up and its probe started.
+    void SurveyNextCell(long controller);
+    void StepSurvey(long controller);
+    void EndSurveys();
+    // The slot of a card's unit (0-based) of a controller, among the devices of its kind.
+    static size_t CardSlot(long controller, long perCard, long card, long unit);
+    static size_t SurveyedSlot(long controller, long cell);
     // Walks the slots of one kind over every card of every controller, as the module probes them.
     template <class Device, size_t N, class Make>
     void RegisterCardDevices(std::array<Device*, N>& slots, long perCard, Make make);
@@ -87,6 +113,7 @@ private:
     std::array<Boolean, kMaxControllers> itsLastOnline {};
     // The controllers given up in the registration under way.
     std::array<Boolean, kMaxControllers> itsGivenUp {};
+    std::array<Survey, kMaxControllers> itsSurveys {};
     Boolean itsFiltersRegistered = false;
 };
 

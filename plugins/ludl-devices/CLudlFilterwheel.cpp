@@ -48,6 +48,9 @@ CLudlFilterwheel::CLudlFilterwheel(long card, long wheel, long controller)
     , itsCard(card)
     , itsWheelLetter(wheel == 0 ? 'M' : 'A')
     , itsController(controller)
+    , itsProbe(
+          *this, [this] { return NextProbeQuestion(); },
+          [this](CSerialCommand* answered, short error) { TakeProbeAnswer(answered, error); })
 {
     const long d = 2 * card + wheel - 1;
     itsElementCount = kDefaultPositions;
@@ -177,17 +180,9 @@ void CLudlFilterwheel::Idle()
 
 short CLudlFilterwheel::CheckCommsError()
 {
-    try {
-        CLudlCommand status;
-        ludl::Ask(*this, status, ludl::CardStatusText(itsCard));
-    } catch (const toolbox::ThreadDisposal&) {
-        throw;
-    } catch (const CException& failure) {
-        return short(failure.error);
-    }
-    UpdateVersionInfo();
-    UpdateFilterCount();
-    return 0;
+    BeginProbe();
+    itsProbe.RunWaiting();
+    return itsProbeError;
 }
 
 bool CLudlFilterwheel::CheckComms()
@@ -195,54 +190,110 @@ bool CLudlFilterwheel::CheckComms()
     return CheckCommsError() == 0;
 }
 
-void CLudlFilterwheel::UpdateVersionInfo()
+void CLudlFilterwheel::StartProbe()
 {
+    BeginProbe();
+    itsProbe.Start();
+}
+
+bool CLudlFilterwheel::ContinueProbe()
+{
+    return itsProbe.Continue();
+}
+
+void CLudlFilterwheel::BeginProbe()
+{
+    itsProbeStep = kCardStatus;
+    itsProbeError = 0;
     itsFirmwareVersion = 0;
     itsFirmwareDate = 0;
-    try {
-        CLudlLowLevelVersionCommand query(Address());
-        SendCommand(&query);
-        const UInt8* reply = query.GetReceiveBuffer();
-        const short year = short(reply[3] > 49 ? 1900 + reply[3] : 2000 + reply[3]);
-        const double version = query.GetVersion();
-        const UInt32 date = MacSeconds(year, reply[1], reply[2]);
-        itsFirmwareVersion = version;
-        itsFirmwareDate = date;
-    } catch (const toolbox::ThreadDisposal&) {
-        throw;
-    } catch (...) {
+    itsElementCount = kDefaultPositions;
+}
+
+// The card's status, its version frame, the controller's "VER" and, on a controller and card that know it, the
+// card's frame of 40 bytes whose byte 26 counts the positions.
+CSerialCommand* CLudlFilterwheel::NextProbeQuestion()
+{
+    switch (itsProbeStep) {
+    case kCardStatus: {
+        auto* status = new CLudlCommand;
+        status->SetCommandString(ludl::CardStatusText(itsCard));
+        status->SetLogErrors(false);
+        return status;
+    }
+    case kCardVersion:
+        return new CLudlLowLevelVersionCommand(Address());
+    case kControllerModel: {
+        auto* controller = new CLudlVersionCommand;
+        controller->SetTimeout(kVersionTimeout);
+        controller->SetLogErrors(false);
+        return controller;
+    }
+    case kPositionCount: {
+        CLudlLowLevelCommand* count = Frame({ Address(), 205, '(', ':' }, kCountReplySize);
+        count->SetTimeout(kCountTimeout);
+        count->SetLogErrors(false);
+        return count;
+    }
+    case kProbeOver:
+        break;
+    }
+    return nullptr;
+}
+
+void CLudlFilterwheel::TakeProbeAnswer(CSerialCommand* answered, short error)
+{
+    switch (itsProbeStep) {
+    case kCardStatus:
+        itsProbeError = error;
+        itsProbeStep = error != 0 ? kProbeOver : kCardVersion;
+        return;
+    case kCardVersion:
         // An old card has no version frame: neither version nor date is known.
+        TakeVersion(answered);
+        itsProbeStep = kControllerModel;
+        return;
+    case kControllerModel:
+        itsProbeError = error;
+        itsProbeStep = kProbeOver;
+        if (answered)
+            TakeModel(answered);
+        return;
+    case kPositionCount:
+        TakeCount(answered);
+        itsProbeStep = kProbeOver;
+        return;
+    case kProbeOver:
+        return;
     }
 }
 
-void CLudlFilterwheel::UpdateFilterCount()
+void CLudlFilterwheel::TakeVersion(CSerialCommand* answered)
 {
-    itsElementCount = kDefaultPositions;
-    CLudlVersionCommand controller;
-    controller.SetType(CSerialCommand::kSynchronous);
-    controller.SetTimeout(kVersionTimeout);
-    controller.SetLogErrors(false);
-    SendCommand(&controller);
-    const CBetterString& reply = controller.GetReplyString();
-    const bool counts = reply.Contains("MAC5000") || reply.Contains("MAC6000");
-    if (!counts || itsFirmwareDate < MacSeconds(2003, 6, 23))
+    auto* query = dynamic_cast<CLudlLowLevelVersionCommand*>(answered);
+    if (!query)
         return;
-    try {
-        CLudlLowLevelCommand count;
-        const UInt8 frame[] = { Address(), 205, '(', ':' };
-        count.SetSendBuffer(frame, sizeof frame);
-        count.SetReceiveBufferSize(kCountReplySize);
-        count.SetType(CSerialCommand::kSynchronous);
-        count.SetTimeout(kCountTimeout);
-        count.SetLogErrors(false);
-        SendCommand(&count);
-        const UInt8 positions = count.GetReceiveBuffer()[kCountByte];
-        itsElementCount = positions != 0 ? short(positions) : short(kDefaultPositions);
-    } catch (const toolbox::ThreadDisposal&) {
-        throw;
-    } catch (...) {
-        itsElementCount = kDefaultPositions;
-    }
+    const UInt8* reply = query->GetReceiveBuffer();
+    const short year = short(reply[3] > 49 ? 1900 + reply[3] : 2000 + reply[3]);
+    itsFirmwareVersion = query->GetVersion();
+    itsFirmwareDate = MacSeconds(year, reply[1], reply[2]);
+}
+
+void CLudlFilterwheel::TakeModel(CSerialCommand* answered)
+{
+    const CBetterString& reply = answered->GetReplyString();
+    const bool counts = reply.Contains("MAC5000") || reply.Contains("MAC6000");
+    if (counts && itsFirmwareDate >= MacSeconds(2003, 6, 23))
+        itsProbeStep = kPositionCount;
+}
+
+void CLudlFilterwheel::TakeCount(CSerialCommand* answered)
+{
+    auto* count = dynamic_cast<CLudlLowLevelCommand*>(answered);
+    if (!count || count->GetReceiveBufferSize() <= kCountByte)
+        return;
+    const UInt8 positions = count->GetReceiveBuffer()[kCountByte];
+    itsElementCount = positions != 0 ? short(positions) : short(kDefaultPositions);
 }
 
 void CLudlFilterwheel::ReportVersionInfo()

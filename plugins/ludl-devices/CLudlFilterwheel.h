@@ -2,9 +2,11 @@
 
 // One filter wheel of a Ludl filter-wheel card: wheel "M" (0) or "A" (1) of card 1..5 of a controller. It is moved
 // and asked in the controller's binary command set at the card's address (card + 16); the card's status comes in
-// the text set. A probe asks the card's status, its firmware and, on newer controllers, its number of positions.
+// the text set. A probe asks the card's status, its firmware and, on newer controllers, its number of positions:
+// waited for, or one question per idle pass.
 
 #include "shared/devices/CFilterwheel.h"
+#include "shared/devices/CSteppedProbe.h"
 
 class CLudlFilterwheel : public CFilterwheel {
 public:
@@ -24,6 +26,11 @@ public:
 
     // 0 when the card answers, else the error of its status query or of its "VER".
     virtual short CheckCommsError();
+    // The same probe without waiting: started, then continued from idle passes until it is over; its outcome is
+    // then ProbeError's.
+    void StartProbe();
+    bool ContinueProbe();
+    short ProbeError() const { return itsProbeError; }
     virtual void ReportVersionInfo();
     // Asks the card's status until the wheel has stopped; 12503 when it is still moving after a minute.
     virtual void WaitUntilFilterStationary();
@@ -37,8 +44,13 @@ public:
     UInt32 GetFirmwareDate() const { return itsFirmwareDate; }
 
 private:
-    void UpdateVersionInfo();
-    void UpdateFilterCount();
+    enum ProbeStep { kCardStatus, kCardVersion, kControllerModel, kPositionCount, kProbeOver };
+    void BeginProbe();
+    CSerialCommand* NextProbeQuestion();
+    void TakeProbeAnswer(CSerialCommand* answered, short error);
+    void TakeVersion(CSerialCommand* answered);
+    void TakeModel(CSerialCommand* answered);
+    void TakeCount(CSerialCommand* answered);
 
     long itsCard;
     char itsWheelLetter;
@@ -48,4 +60,7 @@ private:
     UInt32 itsLastPoll = 0;
     double itsFirmwareVersion = 0;
     UInt32 itsFirmwareDate = 0;
+    ProbeStep itsProbeStep = kProbeOver;
+    short itsProbeError = 0;
+    CSteppedProbe itsProbe;
 };

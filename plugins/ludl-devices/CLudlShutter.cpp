@@ -13,6 +13,9 @@ CLudlShutter::CLudlShutter(long card, long shutter, long controller)
     , itsCard(card)
     , itsShutter(shutter)
     , itsController(controller)
+    , itsProbe(
+          *this, [this] { return NextProbeQuestion(); },
+          [this](CSerialCommand* answered, short error) { TakeProbeAnswer(answered, error); })
 {
     SetID(UInt32('Lsh0') + UInt32(3 * (card - 1) + (shutter - 1) + 30 * controller));
     CBetterString name = ludl::Text(short(gRB + 2), short(3 * card + shutter - 3));
@@ -91,14 +94,45 @@ bool CLudlShutter::GetShutterStateFromDevice()
 
 short CLudlShutter::CheckCommsError()
 {
+    itsProbeAsked = false;
+    itsProbe.RunWaiting();
+    return itsProbeError;
+}
+
+void CLudlShutter::StartProbe()
+{
+    itsProbeAsked = false;
+    itsProbe.Start();
+}
+
+bool CLudlShutter::ContinueProbe()
+{
+    return itsProbe.Continue();
+}
+
+// One question: the card's status, which also tells whether the shutter is open.
+CSerialCommand* CLudlShutter::NextProbeQuestion()
+{
+    if (itsProbeAsked)
+        return nullptr;
+    itsProbeAsked = true;
+    auto* status = new CLudlCommand;
+    status->SetCommandString(ludl::CardStatusText(itsCard));
+    status->SetLogErrors(false);
+    return status;
+}
+
+void CLudlShutter::TakeProbeAnswer(CSerialCommand* answered, short error)
+{
+    itsProbeError = error;
+    auto* status = dynamic_cast<CLudlCommand*>(answered);
+    if (!status)
+        return;
     try {
-        itsState = GetShutterStateFromDevice() ? kShutterOpen : kShutterClosed;
-    } catch (const toolbox::ThreadDisposal&) {
-        throw;
+        itsState = OpenIn(status->GetResult(1)) ? kShutterOpen : kShutterClosed;
     } catch (const CException& failure) {
-        return short(failure.error);
+        itsProbeError = short(failure.error);
     }
-    return 0;
 }
 
 bool CLudlShutter::CheckComms()

@@ -6,6 +6,7 @@
 // controller switched off does not hold the program up.
 
 #include "shared/devices/CFilterwheel.h"
+#include "shared/devices/CSteppedProbe.h"
 
 class CLudlShutter : public CFilterwheel {
 public:
@@ -24,6 +25,11 @@ public:
 
     // 0 when the card answers its status, else the error.
     virtual short CheckCommsError();
+    // The same probe without waiting: started, then continued from idle passes until it is over; its outcome is
+    // then ProbeError's.
+    void StartProbe();
+    bool ContinueProbe();
+    short ProbeError() const { return itsProbeError; }
     // Whether the card's status shows the shutter open; fails as the status query does.
     bool GetShutterStateFromDevice();
 
@@ -32,10 +38,15 @@ private:
     bool OpenIn(long cardStatus) const;
     // Stores the state and tells the dependants, when it is new.
     void TakeState(ShutterState state);
+    CSerialCommand* NextProbeQuestion();
+    void TakeProbeAnswer(CSerialCommand* answered, short error);
 
     long itsCard;
     long itsShutter;
     long itsController;
     ShutterState itsState = kShutterClosed;
     UInt32 itsLastPoll = 0;
+    Boolean itsProbeAsked = false;
+    short itsProbeError = 0;
+    CSteppedProbe itsProbe;
 };

@@ -263,6 +263,8 @@ void CSerialCommandQueue::Run(CSerialCommand* command)
     itsCurrent = command;
     itsExecutor = CThread::GetCurrentThreadID();
     itsPort->SetPosterWaiting(command->GetType() != CSerialCommand::kAsynchronous);
+    if (itsOutOfStep)
+        SkipStaleReply();
     try {
         command->Execute(*itsPort);
     } catch (const toolbox::ThreadDisposal&) {
@@ -275,7 +277,30 @@ void CSerialCommandQueue::Run(CSerialCommand* command)
     if (SerialCommandLogging())
         Quietly([&] { LogCommand(command); });
     itsCurrent = nullptr;
-    NoteAnswer(command->GetError(), itsPort->GetBytesHeard() != heardBefore, command->TellsSilence());
+    const bool heard = itsPort->GetBytesHeard() != heardBefore;
+    const SInt16 error = command->GetError();
+    itsOutOfStep = heard && (error == kErrSerialTimeout || error == kErrSerialBadReply);
+    NoteAnswer(error, heard, command->TellsSilence());
+}
+
+// A device whose reply outlasted its time-out, or that answered garbage, may still be sending: the next command
+// would take those bytes for its answer, and every answer after it would be one behind.
+void CSerialCommandQueue::SkipStaleReply()
+{
+    itsOutOfStep = false;
+    const UInt32 until = TickCount() + kStaleTicks;
+    try {
+        for (;;) {
+            itsPort->FlushInputBuffer();
+            if (SInt32(TickCount() - until) >= 0)
+                return;
+            itsPort->WaitForData(kStaleQuietTicks);
+        }
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (...) {
+        // Quiet at last (the wait's time-out), or the line is gone: the command finds out for itself.
+    }
 }
 
 // Only a probe (a driver's idle poll, whose whole question is whether the device answers) or a command of a device

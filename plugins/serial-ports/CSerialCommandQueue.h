@@ -18,6 +18,9 @@ public:
     enum : SInt32 { kMaxQueuedCommands = 51 };
     // How long after a time-out a silent device's waited commands fail at once before one is let through.
     enum : UInt32 { kSilentRetryTicks = 300 };
+    // After a reply cut short by its time-out or garbled, what still comes is dropped until the line has been quiet
+    // this long, for this long at most.
+    enum : UInt32 { kStaleQuietTicks = 4, kStaleTicks = 30 };
 
     CSerialCommandQueue(OSType signature, SInt32 index, const CSerialPortConfig& config, const CBetterString& name);
     // Tells the devices ('SSqw'), stops and cancels what runs and waits, ends the thread and lets the port go.
@@ -78,6 +81,8 @@ private:
     void LetGoOfPort();
     // A probe's time-out with nothing heard marks the device silent; anything heard ends that. Both are logged once.
     void NoteAnswer(SInt16 error, bool heard, bool tellsSilence);
+    // Drops the rest of a reply that went wrong, so that the next command does not read it as its own answer.
+    void SkipStaleReply();
     void LogState();
     void LogErrorState();
     void EndThread();
@@ -96,6 +101,8 @@ private:
     Boolean itsHoldsPort = false;
     Boolean itsSilent = false;
     UInt32 itsSilentSince = 0;
+    // The last command heard a reply that timed out or made no sense: more of it may be on its way.
+    Boolean itsOutOfStep = false;
     CSerialPortConfig itsDefaultConfig;
     CSerialPortConfig itsPortConfig;
 };

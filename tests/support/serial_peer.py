@@ -222,10 +222,13 @@ class LinePeer:
         if reply:
             os.write(master, reply[:len(reply) // 2])
         time.sleep(0.05)
-        os.close(master)
-        os.close(self.terminal)
-        print("hung up", flush=True)
+        # The new terminal is behind the link before the old one closes, so that the program, which opens the line
+        # again as soon as it has lost it, finds it there, and "hung up" tells that it is.
+        old = (master, self.terminal)
         master, self.terminal = open_terminal(link)
+        for fd in old:
+            os.close(fd)
+        print("hung up", flush=True)
         return master
 
     def run(self, seconds=None):

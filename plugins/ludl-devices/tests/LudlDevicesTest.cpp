@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 using ludl_test::Lines;
@@ -266,12 +267,15 @@ TEST_F(LudlTest, AControllerThatComesOnlineLaterIsProbedAgainWithoutMakingAnythi
     Advance(CLudlStatusChecker::kPollInterval + 1);
     module->Idle();
     ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+    toolbox::UseVirtualClock(false);
     module->Idle();
     EXPECT_TRUE(checker->IsOnline());
+    EXPECT_TRUE(module->Surveying(0)) << "the cards are probed over the next idle passes";
+    ASSERT_TRUE(IdleUntilSurveyed());
     EXPECT_EQ((Handed<CFilterwheel>('fwhl', 12702)).size(), 5u) << "two wheels and three shutters";
+    EXPECT_EQ(module->GetWheel(1)->GetElementCount(), 6);
     EXPECT_EQ(Send(12700), 0);
     EXPECT_EQ((Handed<CFilterwheel>('fwhl', 12702)).size(), 5u) << "the devices held are not made again";
-    toolbox::UseVirtualClock(false);
 }
 
 // A controller that talks with no parity and two stop bits gets no byte it understands at the stored odd parity and
@@ -467,34 +471,104 @@ TEST_F(LudlTest, ACalibrationFindsTheTravelAndAStoppedOneLeavesTheStageAsItWas)
     EXPECT_EQ(Starting(sent, "text HALT"), Lines {});
 }
 
-// A controller that comes online and then goes quiet, garbles its replies or answers a byte at a time holds an idle
-// pass no longer than one card query's time-out: its firmware is asked without waiting, a garbled reply fails at
-// once, and a card query that times out gives the controller up for the rest of the pass.
-TEST_F(LudlTest, AControllerThatTurnsQuietGarbledOrSlowHoldsNoIdlePass)
+// A controller that comes online and then answers well, goes quiet, garbles its replies, answers a byte at a time
+// or hangs up in the middle of a reply never holds an idle pass over 100 ms: its cards are probed one question per
+// pass. A shutter commanded then fails with a clear error within one reply time-out, and the next command goes
+// through once the controller answers again (the line opened again after a hang-up).
+TEST_F(LudlTest, AControllerComingOnlineHoldsNoIdlePassWhateverItAnswers)
 {
-    for (const char* mode : { "silent 40", "garbage 40", "split 40" }) {
-        SCOPED_TRACE(mode);
+    struct Mode {
+        const char* name;
+        Lines cards;
+        const char* action;
+        size_t registered;
+        short actionError;
+    };
+    const Mode modes[] = {
+        { "healthy", {}, nullptr, 5, 0 },
+        // Card 1 goes unanswered: the controller is given up for this pass.
+        { "silent", { "on \\xFFARDSTAT silent" }, "on \\xFFAOPEN silent", 0, kErrSerialTimeout },
+        // Wheel 1M's query is garbled, or cut off by a hang-up: the wheel is left out, the rest of the card found.
+        { "garbage", { "on \\xFFARDSTAT garbage" }, "on \\xFFAOPEN garbage", 4, kErrSerialBadReply },
+        { "split", { "on \\xFFARDSTAT split 25", "on \\xFFB split 10" }, "on \\xFFAOPEN split", 5, 0 },
+        { "hang-up", { "on \\xFFARDSTAT hangup" }, "on \\xFFAOPEN hangup", 4, EIO },
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
         Start({ "--cards", "1" }, true, false);
         Cue("on \\xFFASTATUS silent");
         module->AppStartingUp();
         CLudlStatusChecker* checker = module->GetChecker(0);
         ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
         EXPECT_EQ(Send(12700), 0);
-        // The next poll is answered; everything after it is not, or garbled, or slow.
-        Cue(std::string("on \\xFFARDSTAT ") + mode);
-        Cue(std::string("on \\xFFAVER ") + mode);
         toolbox::UseVirtualClock(true);
         Advance(CLudlStatusChecker::kPollInterval + 1);
         module->Idle();
         ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
         toolbox::UseVirtualClock(false);
+        ASSERT_TRUE(checker->IsOnline());
+        for (const std::string& cue : mode.cards)
+            Cue(cue);
         double longest = 0;
-        for (int n = 0; n < 20; ++n) {
+        for (int n = 0; n < 1500 && (n == 0 || module->Surveying(0)); ++n) {
             longest = std::max(longest, Seconds([&] { module->Idle(); }));
             CThread::SleepTicks(1);
         }
-        RecordProperty(std::string("longest idle, ") + mode, std::to_string(longest));
-        EXPECT_LT(longest, double(CLudlCommand::kLudlTimeout) / 60 + 0.2);
+        EXPECT_FALSE(module->Surveying(0));
+        RecordProperty(std::string("longest idle, ") + mode.name, std::to_string(longest));
+        EXPECT_LT(longest, 0.1);
+        EXPECT_EQ((Handed<CFilterwheel>('fwhl', 12702)).size(), mode.registered);
+        const bool hangsUp = mode.actionError == EIO;
+        if (hangsUp) {
+            ASSERT_TRUE(peer->Await("hung up"));
+        }
+
+        CLudlShutter shutter(1, 2, 0);
+        shutter.InitialiseSerialComms();
+        if (mode.action)
+            Cue(mode.action);
+        long error = 0;
+        const double action = Seconds([&] { error = FailureOf([&] { shutter.SetShutterState(kShutterOpen, 1); }); });
+        EXPECT_EQ(error, mode.actionError);
+        RecordProperty(std::string("longest action, ") + mode.name, std::to_string(action));
+        EXPECT_LT(action, double(CLudlCommand::kLudlTimeout) / 60 + 0.5);
+        // The controller is back once the peer has its new terminal behind the line's path.
+        if (hangsUp) {
+            ASSERT_TRUE(peer->Await("hung up"));
+        }
+        EXPECT_EQ(FailureOf([&] { shutter.SetShutterState(kShutterOpen, 1); }), 0) << "the line is usable again";
+        EXPECT_EQ(shutter.GetShutterState(), kShutterOpen);
         StopHost();
     }
+}
+
+// A controller silent from its first byte never comes online: its polls go out without waiting and no idle pass
+// is held, and a command fails at once once a poll has marked its line silent.
+TEST_F(LudlTest, AControllerSilentFromTheStartHoldsNothing)
+{
+    Start({ "--cards", "1" }, true, false);
+    Cue("mute");
+    module->AppStartingUp();
+    CLudlStatusChecker* checker = module->GetChecker(0);
+    ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+    EXPECT_EQ(Send(12700), 0);
+    EXPECT_TRUE((Handed<CFilterwheel>('fwhl', 12702)).empty());
+    toolbox::UseVirtualClock(true);
+    double longest = 0;
+    for (int poll = 0; poll < 3; ++poll) {
+        Advance(CLudlStatusChecker::kPollInterval + 1);
+        longest = std::max(longest, Seconds([&] { module->Idle(); }));
+        ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+    }
+    toolbox::UseVirtualClock(false);
+    RecordProperty("longest idle, silent from the first byte", std::to_string(longest));
+    EXPECT_LT(longest, 0.1);
+    EXPECT_FALSE(checker->IsOnline());
+    CLudlShutter shutter(1, 1, 0);
+    shutter.InitialiseSerialComms();
+    long error = 0;
+    const double action = Seconds([&] { error = FailureOf([&] { shutter.SetShutterState(kShutterOpen, 1); }); });
+    EXPECT_EQ(error, kErrSerialTimeout);
+    RecordProperty("longest action, silent from the first byte", std::to_string(action));
+    EXPECT_LT(action, double(CLudlCommand::kLudlTimeout) / 60 + 0.5);
 }

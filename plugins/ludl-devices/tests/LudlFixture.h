@@ -73,6 +73,15 @@ protected:
             module->AppStartingUp();
     }
     short Send(short message) { return module->DispatchPlugMessage(message, nullptr); }
+    // Idles the module until controller 1's cards are probed, or about five seconds passed.
+    bool IdleUntilSurveyed()
+    {
+        for (int n = 0; n < 300 && module->Surveying(0); ++n) {
+            module->Idle();
+            CThread::SleepTicks(1);
+        }
+        return !module->Surveying(0);
+    }
 
     // What the controller was sent, in order ("text <line>", "bin <bytes>", "bin+ <bytes>"), once the emulator
     // has stopped.
