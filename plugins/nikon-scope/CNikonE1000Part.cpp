@@ -5,6 +5,8 @@
 #include "foundation/Failure.h"
 #include "shared/serial/SerialErrors.h"
 
+#include <memory>
+
 CNikonE1000Part::CNikonE1000Part(const Description& description)
     : CFilterwheel(description.kind)
     , itsProbe(description.probe)
@@ -24,12 +26,24 @@ void CNikonE1000Part::InitialiseSerialComms()
 
 bool CNikonE1000Part::CheckComms()
 {
-    CNikonCommand probe;
+    std::unique_ptr<CSerialCommand> probe(NewProbe());
+    nikon::Ask(*this, *probe);
+    return ProbeAnswered(*probe);
+}
+
+CSerialCommand* CNikonE1000Part::NewProbe() const
+{
+    auto* probe = new CNikonCommand;
     CBetterString text(itsProbe);
     text += "\r";
-    probe.SetCommandString(text, itsPrefix);
-    probe.SetResultOptions(1);
-    nikon::Ask(*this, probe);
+    probe->SetCommandString(text, itsPrefix);
+    probe->SetResultOptions(1);
+    probe->SetLogErrors(false);
+    return probe;
+}
+
+bool CNikonE1000Part::ProbeAnswered(CSerialCommand& probe)
+{
     return probe.GetReplyString().length() > 0;
 }
 

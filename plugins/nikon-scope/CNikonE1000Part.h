@@ -26,6 +26,9 @@ public:
 
     void InitialiseSerialComms() override;
     bool CheckComms() override;
+    // The probe's question (the part's read command) and whether the stand answered it with anything.
+    CSerialCommand* NewProbe() const;
+    static bool ProbeAnswered(CSerialCommand& probe);
     void Idle() override;
     bool GetDeviceBusy() override;
 

@@ -6,6 +6,8 @@
 #include "shared/serial/CHexidecimal.h"
 #include "shared/serial/SerialErrors.h"
 
+#include <memory>
+
 namespace {
 
 constexpr double kMinVolts = 3.0;
@@ -123,16 +125,33 @@ void CNikonMicroscope::SetObjPosition(long position, unsigned char noWait)
 
 void CNikonMicroscope::UpdateCaps(bool query)
 {
-    itsCapabilities = 0;
+    bool answering = false;
     if (query) {
         nikon::Quietly([&] {
-            CNikonCommand probe;
-            probe.SetCommandString("Q0\r", 3);
-            nikon::Ask(*this, probe);
-            if (probe.GetReplyString().length() > 0)
-                itsCapabilities = kAnsweringCaps;
+            std::unique_ptr<CSerialCommand> probe(NewCapsQuery());
+            nikon::Ask(*this, *probe);
+            answering = CapsAnswered(*probe);
         });
     }
+    TakeCaps(answering);
+}
+
+CSerialCommand* CNikonMicroscope::NewCapsQuery() const
+{
+    auto* probe = new CNikonCommand;
+    probe->SetCommandString("Q0\r", 3);
+    probe->SetLogErrors(false);
+    return probe;
+}
+
+bool CNikonMicroscope::CapsAnswered(CSerialCommand& answered)
+{
+    return answered.GetReplyString().length() > 0;
+}
+
+void CNikonMicroscope::TakeCaps(bool answering)
+{
+    itsCapabilities = answering ? UInt32(kAnsweringCaps) : 0;
     BroadcastChange(kCapabilitiesChanged, nullptr);
 }
 

@@ -33,6 +33,10 @@ public:
     virtual bool GetLampVoltageOnEEPROM() { return itsLampToMemory; }
     // Reads the capabilities from the stand (with true) or clears them; tells the manager either way.
     virtual void UpdateCaps(bool query);
+    // The stand query of the capabilities, whether it was answered, and the capabilities that follow, told.
+    CSerialCommand* NewCapsQuery() const;
+    static bool CapsAnswered(CSerialCommand& answered);
+    void TakeCaps(bool answering);
     // The lamp code of a voltage, and the voltage of a code (0 while the lamp is off).
     virtual long VoltsToHex(double volts);
     virtual double HexToVolts(long code);

@@ -3,7 +3,7 @@
 #include "CNikonHardware.h"
 #include "CNikonStatusChecker.h"
 
-void CNikonOnlineWatch::Follow(CNikonStatusChecker* checker, const std::function<void()>& cameOnline)
+void CNikonOnlineWatch::Follow(CNikonStatusChecker* checker, const Registrations& registrations)
 {
     if (!checker)
         return;
@@ -13,10 +13,12 @@ void CNikonOnlineWatch::Follow(CNikonStatusChecker* checker, const std::function
         itsLastOnline = online;
         itsRegistrationPending = online;
         if (online)
-            checker->ReportVersionInfo();
+            itsSteps.Run(*checker, checker->VersionSteps());
     }
+    if (itsSteps.Continue())
+        return;
     if (itsLastOnline && itsRegistrationPending && CNikonHardware::sFilterModuleReady) {
         itsRegistrationPending = false;
-        cameOnline();
+        itsSteps.Run(*checker, registrations());
     }
 }

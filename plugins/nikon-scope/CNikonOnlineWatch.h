@@ -2,7 +2,11 @@
 
 // How a Nikon device set follows its status checker from the module's idle time: the checker polls; when the
 // stand comes online its versions are logged once, and once the filter manager has asked for registrations the
-// set's filter devices still missing are made and the stand's capabilities read again, once per online spell.
+// set's filter devices still missing are made and the stand's capabilities read again, once per online spell. That
+// work goes in steps, one question to the stand per idle pass, so that a stand that turns quiet or slow as it comes
+// online never holds the event loop.
+
+#include "CNikonStandSteps.h"
 
 #include <functional>
 
@@ -10,14 +14,21 @@ class CNikonStatusChecker;
 
 class CNikonOnlineWatch {
 public:
-    // Polls through the checker (none: nothing) and runs cameOnline when the stand came online and the filter
-    // manager is there.
-    void Follow(CNikonStatusChecker* checker, const std::function<void()>& cameOnline);
+    // The steps of the registrations that follow the stand coming online.
+    using Registrations = std::function<CNikonStandSteps::Steps()>;
+
+    // Polls through the checker (none: nothing), starts the steps of a stand that came online and goes on with
+    // those under way.
+    void Follow(CNikonStatusChecker* checker, const Registrations& registrations);
+    // Drops the steps under way: the checker, or the devices being probed, go.
+    void Stop() { itsSteps.Stop(); }
 
     bool LastOnline() const { return itsLastOnline; }
+    bool Busy() const { return itsSteps.IsRunning(); }
 
 private:
     bool itsLastOnline = false;
     // Came online before the filter manager asked: the registrations wait for it.
     bool itsRegistrationPending = false;
+    CNikonStandSteps itsSteps;
 };

@@ -4,10 +4,12 @@
 #include "CNikonHardware.h"
 #include "NikonLine.h"
 #include "app/CSessionLog.h"
+#include "foundation/Failure.h"
 #include "shared/serial/SerialErrors.h"
 #include "toolbox/base/Clock.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -112,6 +114,11 @@ long CNikonStatusChecker::GetMicType()
     } catch (...) {
         return 0;
     }
+    return MicTypeOf(model);
+}
+
+long CNikonStatusChecker::MicTypeOf(CBetterString model)
+{
     model.Strip(3, ' ');
     model.StripLast(std::min<long>(2, model.length()));
     if (model.Contains("E1000M"))
@@ -137,6 +144,52 @@ void CNikonStatusChecker::LogVersions(const std::function<void(CBetterString& mo
         line = nikon::Text(short(gRB + 3), nikon::kNoVersionLine);
     }
     gSessionLog->AddMessage(line, nikon::kLogInfo);
+}
+
+CNikonStandSteps::Steps CNikonStatusChecker::VersionSteps()
+{
+    if (!gSessionLog)
+        return {};
+    struct Answers {
+        long model = 0;
+        CBetterString version;
+        short error = 0;
+    };
+    auto answers = std::make_shared<Answers>();
+    CNikonStandSteps::Step model;
+    model.ask = [] {
+        auto* query = new CNikonCommand;
+        query->SetCommandString("Q1\r", 3);
+        query->SetID(kModelID);
+        query->SetLogErrors(false);
+        return query;
+    };
+    model.take = [answers](CSerialCommand* answered, short) {
+        if (answered)
+            answers->model = MicTypeOf(answered->GetReplyString());
+    };
+    CNikonStandSteps::Step version;
+    version.ask = [] {
+        auto* query = new CNikonCommand;
+        query->SetCommandString("Q2\r", 3);
+        query->SetResultOptions(1);
+        query->SetID(kVersionID);
+        return query;
+    };
+    version.take = [answers](CSerialCommand* answered, short error) {
+        answers->error = error;
+        if (answered)
+            answers->version = answered->GetReplyString();
+    };
+    version.finish = [this, answers] {
+        LogVersions([&](CBetterString& model, CBetterString& version) {
+            if (answers->error != 0)
+                Failure(answers->error, 0);
+            model = nikon::Text(short(gRB + kModelList), short(answers->model + 1));
+            version = answers->version;
+        });
+    };
+    return { model, version };
 }
 
 void CNikonStatusChecker::ReportVersionInfo()

@@ -6,6 +6,7 @@
 // checker never takes another stand on its port for an E1000. It is also the base of the TE2000's checker, which
 // polls with its own command.
 
+#include "CNikonStandSteps.h"
 #include "shared/devices/CSerialDevice.h"
 
 #include <functional>
@@ -25,11 +26,16 @@ public:
     virtual bool IsOnline();
     virtual void Idle();
     virtual void ReportVersionInfo();
+    // The same report in steps from idle passes: the questions, and the log line once the answers are in. None
+    // without a session log.
+    virtual CNikonStandSteps::Steps VersionSteps();
     virtual void CommandOK();
     virtual void CommandFailed();
 
     // The stand's model: 0 not an E1000, 1 E1000, 2 E1000M. Waits for the stand.
     long GetMicType();
+    // The model code of a Q1 answer.
+    static long MicTypeOf(CBetterString model);
 
     long GetFailures() const { return itsFailures; }
 

@@ -16,6 +16,7 @@ using device_slots::DeleteTable;
 
 MNikonE1000DeviceSet::~MNikonE1000DeviceSet()
 {
+    itsWatch.Stop();
     DeleteFilterDevices();
     DeleteFocusDevice();
     DeleteMicroscope();
@@ -31,6 +32,7 @@ void MNikonE1000DeviceSet::OnSerialServerStartingUp()
 
 void MNikonE1000DeviceSet::OnSerialServerClosingDown()
 {
+    itsWatch.Stop();
     if (!itsChecker)
         return;
     itsChecker->FinishSerialComms();
@@ -63,18 +65,24 @@ void MNikonE1000DeviceSet::DeleteFocusDevice()
     DeleteSlot(itsFocusDrive);
 }
 
+template <class Visit> void MNikonE1000DeviceSet::ForEachFilterSlot(Visit visit)
+{
+    visit(itsShutter, [] { return new CNikonShutter; });
+    visit(itsMacroSlider, [] { return new CNikonMacroSlider; });
+    visit(itsFilterBlocks, [] { return new CNikonFilterBlocks; });
+    for (short n = 0; n < short(itsApertures.size()); ++n)
+        visit(itsApertures[size_t(n)], [n] { return new CNikonAperture(n); });
+    visit(itsCondensor, [] { return new CNikonCondensor; });
+}
+
 void MNikonE1000DeviceSet::RegisterFilterDevices()
 {
-    nikon::ProbeInto(itsShutter, [] { return new CNikonShutter; });
-    nikon::ProbeInto(itsMacroSlider, [] { return new CNikonMacroSlider; });
-    nikon::ProbeInto(itsFilterBlocks, [] { return new CNikonFilterBlocks; });
-    for (short n = 0; n < short(itsApertures.size()); ++n)
-        nikon::ProbeInto(itsApertures[size_t(n)], [n] { return new CNikonAperture(n); });
-    nikon::ProbeInto(itsCondensor, [] { return new CNikonCondensor; });
+    ForEachFilterSlot([](auto& slot, auto make) { nikon::ProbeInto(slot, make); });
 }
 
 void MNikonE1000DeviceSet::DeleteFilterDevices()
 {
+    itsWatch.Stop();
     DeleteSlot(itsShutter);
     DeleteSlot(itsMacroSlider);
     DeleteSlot(itsFilterBlocks);
@@ -85,8 +93,9 @@ void MNikonE1000DeviceSet::DeleteFilterDevices()
 void MNikonE1000DeviceSet::OnIdle()
 {
     itsWatch.Follow(itsChecker, [this] {
-        RegisterFilterDevices();
-        if (itsMicroscope)
-            itsMicroscope->UpdateCaps(true);
+        CNikonStandSteps::Steps steps;
+        ForEachFilterSlot([&](auto& slot, auto make) { steps.push_back(CNikonStandSteps::Probing(slot, make)); });
+        steps.push_back(CNikonStandSteps::Capabilities(itsMicroscope));
+        return steps;
     });
 }

@@ -37,6 +37,8 @@ public:
     void OnIdle() override;
 
     CNikonStatusChecker* GetChecker() const { return itsChecker; }
+    // Whether the work of the stand coming online is under way.
+    bool Busy() const { return itsWatch.Busy(); }
     CNikonMicroscope* GetMicroscope() const { return itsMicroscope; }
     CNikonFocusDrive* GetFocusDrive() const { return itsFocusDrive; }
     CNikonShutter* GetShutter() const { return itsShutter; }
@@ -46,6 +48,9 @@ public:
     CNikonCondensor* GetCondensor() const { return itsCondensor; }
 
 private:
+    // Calls visit (slot, make) for each filter-type slot, make giving a new device for it.
+    template <class Visit> void ForEachFilterSlot(Visit visit);
+
     CNikonStatusChecker* itsChecker = nullptr;
     CNikonMicroscope* itsMicroscope = nullptr;
     CNikonShutter* itsShutter = nullptr;

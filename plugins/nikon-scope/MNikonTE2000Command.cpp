@@ -5,6 +5,7 @@
 #include "shared/serial/SerialErrors.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -58,20 +59,33 @@ MNikonTE2000Command* MNikonTE2000Command::OutcomeOf(CCollaborator* provider, lon
 
 bool MNikonTE2000Command::AskMounted(CSerialDevice& device, const CBetterString& letters, SInt32 priority)
 {
-    MNikonTE2000Command mounted;
-    CBetterString text = letters;
-    text += "\r";
-    mounted.SetCommandString(text);
-    mounted.SetPriority(priority);
-    mounted.SetReplyForm(kIntegerValue);
+    std::unique_ptr<CSerialCommand> mounted(NewMountedRead(letters, priority));
     try {
-        nikon::Ask(device, mounted);
+        nikon::Ask(device, *mounted);
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (const CException&) {
         return false;
     }
-    return mounted.GetResult() == 1;
+    return SaysMounted(*mounted);
+}
+
+CSerialCommand* MNikonTE2000Command::NewMountedRead(const CBetterString& letters, SInt32 priority)
+{
+    auto* mounted = new MNikonTE2000Command;
+    CBetterString text = letters;
+    text += "\r";
+    mounted->SetCommandString(text);
+    mounted->SetPriority(priority);
+    mounted->SetReplyForm(kIntegerValue);
+    mounted->SetLogErrors(false);
+    return mounted;
+}
+
+bool MNikonTE2000Command::SaysMounted(const CSerialCommand& answered)
+{
+    auto* mounted = dynamic_cast<const MNikonTE2000Command*>(&answered);
+    return mounted && mounted->GetResult() == 1;
 }
 
 void MNikonTE2000Command::Post(

@@ -30,6 +30,9 @@ public:
     static MNikonTE2000Command* OutcomeOf(CCollaborator* provider, long reason);
     // Whether the part answers its mounted read (those letters) with 1; an unanswered read is not mounted.
     static bool AskMounted(CSerialDevice& device, const CBetterString& letters, SInt32 priority = kDefaultPriority);
+    // The mounted read, and whether its answer says mounted (12504 for an answer without a number).
+    static CSerialCommand* NewMountedRead(const CBetterString& letters, SInt32 priority = kDefaultPriority);
+    static bool SaysMounted(const CSerialCommand& answered);
     // Posts a new command of that text, which the queue deletes once done.
     static void Post(
         CSerialDevice& device, const CBetterString& text, const nikon::Sending& how, TReplyForm form = kAnyValue);

@@ -22,6 +22,7 @@ using device_slots::DeleteTable;
 
 MNikonTE2000DeviceSet::~MNikonTE2000DeviceSet()
 {
+    itsWatch.Stop();
     if (itsChecker)
         itsChecker->FinishSerialComms();
     DeleteSlot(itsChecker);
@@ -40,6 +41,7 @@ void MNikonTE2000DeviceSet::OnSerialServerStartingUp()
 
 void MNikonTE2000DeviceSet::OnSerialServerClosingDown()
 {
+    itsWatch.Stop();
     if (itsChecker)
         itsChecker->FinishSerialComms();
 }
@@ -70,27 +72,38 @@ void MNikonTE2000DeviceSet::DeleteFocusDevice()
     DeleteSlot(itsFocusDrive);
 }
 
+template <class Visit> void MNikonTE2000DeviceSet::ForEachFilterSlot(Visit visit)
+{
+    visit(itsCondensor, [] { return new MNikonTE2000Condensor; });
+    visit(itsBarrierFilter, [] { return new MNikonTE2000BarrierFilter; });
+    visit(itsExcitationFilter, [] { return new MNikonTE2000ExcitationFilter; });
+    visit(itsFilterBlock, [] { return new MNikonTE2000FilterBlock; });
+    visit(itsAnalyzer, [] { return new MNikonTE2000Analyzer; });
+    visit(itsEpiShutter, [] { return new MNikonTE2000EpiShutter; });
+    visit(itsPrism, [] { return new MNikonTE2000OpticalPathPrism; });
+    if (itsUniblitzOn)
+        ForEachUniblitzSlot(visit);
+}
+
+template <class Visit> void MNikonTE2000DeviceSet::ForEachUniblitzSlot(Visit visit)
+{
+    for (short n = 1; n <= short(itsUniblitz.size()); ++n)
+        visit(itsUniblitz[size_t(n - 1)], [n] { return new MNikonTE2000UniblitzShutter(n); });
+}
+
 void MNikonTE2000DeviceSet::RegisterFilterDevices()
 {
-    nikon::ProbeInto(itsCondensor, [] { return new MNikonTE2000Condensor; });
-    nikon::ProbeInto(itsBarrierFilter, [] { return new MNikonTE2000BarrierFilter; });
-    nikon::ProbeInto(itsExcitationFilter, [] { return new MNikonTE2000ExcitationFilter; });
-    nikon::ProbeInto(itsFilterBlock, [] { return new MNikonTE2000FilterBlock; });
-    nikon::ProbeInto(itsAnalyzer, [] { return new MNikonTE2000Analyzer; });
-    nikon::ProbeInto(itsEpiShutter, [] { return new MNikonTE2000EpiShutter; });
-    nikon::ProbeInto(itsPrism, [] { return new MNikonTE2000OpticalPathPrism; });
-    if (itsUniblitzOn)
-        RegisterUniblitzShutters();
+    ForEachFilterSlot([](auto& slot, auto make) { nikon::ProbeInto(slot, make); });
 }
 
 void MNikonTE2000DeviceSet::RegisterUniblitzShutters()
 {
-    for (short n = 1; n <= short(itsUniblitz.size()); ++n)
-        nikon::ProbeInto(itsUniblitz[size_t(n - 1)], [n] { return new MNikonTE2000UniblitzShutter(n); });
+    ForEachUniblitzSlot([](auto& slot, auto make) { nikon::ProbeInto(slot, make); });
 }
 
 void MNikonTE2000DeviceSet::DeleteFilterDevices()
 {
+    itsWatch.Stop();
     DeleteSlot(itsCondensor);
     DeleteSlot(itsBarrierFilter);
     DeleteSlot(itsExcitationFilter);
@@ -104,9 +117,10 @@ void MNikonTE2000DeviceSet::DeleteFilterDevices()
 void MNikonTE2000DeviceSet::OnIdle()
 {
     itsWatch.Follow(itsChecker, [this] {
-        RegisterFilterDevices();
-        if (itsMicroscope)
-            itsMicroscope->UpdateCaps(true);
+        CNikonStandSteps::Steps steps;
+        ForEachFilterSlot([&](auto& slot, auto make) { steps.push_back(CNikonStandSteps::Probing(slot, make)); });
+        steps.push_back(CNikonStandSteps::Capabilities(itsMicroscope));
+        return steps;
     });
 }
 

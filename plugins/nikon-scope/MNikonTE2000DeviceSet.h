@@ -44,6 +44,8 @@ public:
     virtual void SetUniblitzState(bool on);
 
     MNikonTE2000StatusChecker* GetChecker() const { return itsChecker; }
+    // Whether the work of the stand coming online is under way.
+    bool Busy() const { return itsWatch.Busy(); }
     MNikonTE2000Microscope* GetMicroscope() const { return itsMicroscope; }
     MNikonTE2000FocusDrive* GetFocusDrive() const { return itsFocusDrive; }
     MNikonTE2000Condensor* GetCondensor() const { return itsCondensor; }
@@ -58,6 +60,10 @@ public:
 
 private:
     void RegisterUniblitzShutters();
+    // Calls visit (slot, make) for each filter-type slot (the Uniblitz shutters' with the option on), make giving
+    // a new device for it.
+    template <class Visit> void ForEachFilterSlot(Visit visit);
+    template <class Visit> void ForEachUniblitzSlot(Visit visit);
 
     MNikonTE2000StatusChecker* itsChecker = nullptr;
     MNikonTE2000Microscope* itsMicroscope = nullptr;

@@ -26,6 +26,16 @@ bool MNikonTE2000Filterwheel::CheckComms()
     return MNikonTE2000Command::AskMounted(*this, GetDeviceMountStatusString());
 }
 
+CSerialCommand* MNikonTE2000Filterwheel::NewProbe()
+{
+    return MNikonTE2000Command::NewMountedRead(GetDeviceMountStatusString());
+}
+
+bool MNikonTE2000Filterwheel::ProbeAnswered(CSerialCommand& answered)
+{
+    return MNikonTE2000Command::SaysMounted(answered);
+}
+
 void MNikonTE2000Filterwheel::UpdateDevicePosition(long type)
 {
     MNikonTE2000Command::Post(*this, GetGetFilterPositionString() += "\r",

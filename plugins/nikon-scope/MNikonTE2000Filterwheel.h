@@ -18,6 +18,9 @@ public:
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void InitialiseSerialComms() override;
     bool CheckComms() override;
+    // The probe's question (the mounted read) and whether its answer says mounted.
+    CSerialCommand* NewProbe();
+    static bool ProbeAnswered(CSerialCommand& answered);
     void Idle() override;
     void SetFilterPosition(short position, long mode) override;
     short GetFilterPosition() override;

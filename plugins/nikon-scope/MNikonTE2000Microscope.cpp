@@ -9,6 +9,7 @@
 #include "shared/serial/SerialErrors.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -131,16 +132,33 @@ void MNikonTE2000Microscope::GetLightPathList(CStringTable& paths)
 
 void MNikonTE2000Microscope::UpdateCaps(bool query)
 {
-    itsCapabilities = 0;
+    bool answering = false;
     if (query) {
         nikon::Quietly([&] {
-            MNikonTE2000Command probe;
-            probe.SetCommandString("rVER\r");
-            nikon::Ask(*this, probe);
-            if (probe.GetReplyString().length() > 0)
-                itsCapabilities = kAnsweringCaps;
+            std::unique_ptr<CSerialCommand> probe(NewCapsQuery());
+            nikon::Ask(*this, *probe);
+            answering = CapsAnswered(*probe);
         });
     }
+    TakeCaps(answering);
+}
+
+CSerialCommand* MNikonTE2000Microscope::NewCapsQuery() const
+{
+    auto* probe = new MNikonTE2000Command;
+    probe->SetCommandString("rVER\r");
+    probe->SetLogErrors(false);
+    return probe;
+}
+
+bool MNikonTE2000Microscope::CapsAnswered(CSerialCommand& answered)
+{
+    return answered.GetReplyString().length() > 0;
+}
+
+void MNikonTE2000Microscope::TakeCaps(bool answering)
+{
+    itsCapabilities = answering ? UInt32(kAnsweringCaps) : 0;
     BroadcastChange(kCapabilitiesChanged, nullptr);
 }
 

@@ -25,6 +25,10 @@ public:
     void SetManualControlsEnable(unsigned char on) override;
 
     virtual void UpdateCaps(bool query);
+    // The stand query of the capabilities, whether it was answered, and the capabilities that follow, told.
+    CSerialCommand* NewCapsQuery() const;
+    static bool CapsAnswered(CSerialCommand& answered);
+    void TakeCaps(bool answering);
     virtual void UpdateLamp();
     virtual void SetLampState(bool on);
     virtual void UpdateObjective();

@@ -21,7 +21,17 @@ void MNikonTE2000Shutter::InitialiseSerialComms()
 
 bool MNikonTE2000Shutter::CheckComms()
 {
-    return MNikonTE2000Command::AskMounted(*this, GetDeviceMountStatusString(), 200);
+    return MNikonTE2000Command::AskMounted(*this, GetDeviceMountStatusString(), kProbePriority);
+}
+
+CSerialCommand* MNikonTE2000Shutter::NewProbe()
+{
+    return MNikonTE2000Command::NewMountedRead(GetDeviceMountStatusString(), kProbePriority);
+}
+
+bool MNikonTE2000Shutter::ProbeAnswered(CSerialCommand& answered)
+{
+    return MNikonTE2000Command::SaysMounted(answered);
 }
 
 void MNikonTE2000Shutter::UpdateDeviceState()

@@ -11,7 +11,7 @@
 
 class MNikonTE2000Shutter : public CFilterwheel {
 public:
-    enum : SInt32 { kSetID = 'rDSU' };
+    enum : SInt32 { kSetID = 'rDSU', kProbePriority = 200 };
 
     // The device's id and the item of its name in the part names.
     MNikonTE2000Shutter(UInt32 id, short nameItem);
@@ -19,6 +19,9 @@ public:
     void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
     void InitialiseSerialComms() override;
     bool CheckComms() override;
+    // The probe's question (the mounted read) and whether its answer says mounted.
+    CSerialCommand* NewProbe();
+    static bool ProbeAnswered(CSerialCommand& answered);
     void Idle() override;
     void SetShutterState(ShutterState state, long mode) override;
     ShutterState GetShutterState() override;

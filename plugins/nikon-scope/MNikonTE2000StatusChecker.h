@@ -15,6 +15,7 @@ public:
     void InitialiseSerialComms() override;
     void Idle() override;
     void ReportVersionInfo() override;
+    CNikonStandSteps::Steps VersionSteps() override;
 
     // 3 once the stand answered its type query; its errors pass to the caller.
     long GetMicType();

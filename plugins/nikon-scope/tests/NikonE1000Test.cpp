@@ -44,8 +44,11 @@ TEST_F(NikonTest, TheE1000ComesOnlineLogsItsVersionOnceAndRegistersWhatItHas)
     ASSERT_NE(E1000().GetChecker(), nullptr);
     // The stand answers before the filter manager has asked: the report is written once, not on every idle.
     ASSERT_TRUE(IdleUntil([&] { return E1000().GetChecker()->IsOnline(); }));
-    for (int n = 0; n < 5; ++n)
+    ASSERT_TRUE(IdleUntil([&] { return !VersionLines().empty() && !E1000().Busy(); }));
+    for (int n = 0; n < 5; ++n) {
         module->Idle();
+        CThread::SleepTicks(1);
+    }
     EXPECT_EQ(VersionLines(), Lines { "The Nikon E1000 stand has firmware 1.23." });
     EXPECT_TRUE(Handed<CFilterwheel>('fwhl', 12702).empty());
 
@@ -66,8 +69,10 @@ TEST_F(NikonTest, TheE1000ComesOnlineLogsItsVersionOnceAndRegistersWhatItHas)
         ids.push_back(device->GetID());
     EXPECT_EQ(ids, (std::vector<UInt32> { 'NEs0', 'NNf0', 'NNa0', 'NNa1', 'NNc0' }));
     EXPECT_EQ(E1000().GetMacroSlider(), nullptr);
-    // Once the filter manager is there the deferred registration ran: a later idle hands nothing twice.
+    // Once the filter manager is there the deferred registration runs: it hands nothing twice.
     module->Idle();
+    EXPECT_TRUE(E1000().Busy());
+    ASSERT_TRUE(IdleUntil([&] { return !E1000().Busy(); }));
     EXPECT_EQ(Handed<CFilterwheel>('fwhl', 12702).size(), 5u);
     EXPECT_EQ(VersionLines().size(), 1u);
     StopHost();
@@ -79,7 +84,7 @@ TEST_F(NikonTest, TheModelComesFromQ1AndAPollWithoutE1000IsAFailure)
     StartE1000({ "--model", "E1000M" });
     CNikonStatusChecker* checker = E1000().GetChecker();
     ASSERT_TRUE(IdleUntil([&] { return checker->IsOnline(); }));
-    module->Idle();
+    ASSERT_TRUE(IdleUntil([&] { return !VersionLines().empty(); }));
     EXPECT_EQ(checker->GetMicType(), 2);
     EXPECT_EQ(VersionLines(), Lines { "The Nikon E1000M stand has firmware 1.23." });
     // Two failed polls keep it online; the third takes it offline.
@@ -323,4 +328,22 @@ TEST_F(NikonTest, AZeroOffsetRecordOfAnotherSizeIsNotRead)
     StartE1000();
     Send(kFocusMsgRegisterAll);
     EXPECT_EQ(E1000().GetFocusDrive()->GetZeroOffset(), CNikonFocusDrive::kDefaultZeroOffset);
+}
+
+// An E1000 that comes online and then answers well, goes quiet, answers a byte at a time or hangs up in the middle
+// of a reply never holds an idle pass over 100 ms; its shutter commanded then fails with a clear error within one
+// reply time-out, and goes through once the stand answers again.
+TEST_F(NikonTest, AnE1000ComingOnlineHoldsNoIdlePassWhateverItAnswers)
+{
+    const std::vector<Mode> modes = {
+        { "healthy", nullptr, nullptr, 7, 0, false },
+        { "silent", "mute", nullptr, 0, kErrSerialBusy, true },
+        { "split", "split 40", "on T3ESD split", 7, 0, false },
+        // The model query is cut off: the model is not known; the parts are found on the line opened again.
+        { "hang-up", "hangup", "on T3ESD hangup", 7, kErrSerialBusy, false },
+    };
+    ComeOnlineInEachMode(
+        false, modes, [] { return new CNikonShutter; },
+        [](CFilterwheel& shutter) { shutter.SetShutterState(kShutterOpen, CSerialCommand::kSynchronous); },
+        CSerialCommand::kDefaultTimeout);
 }

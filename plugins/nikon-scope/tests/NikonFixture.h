@@ -4,8 +4,10 @@
 // device managers are played by the test, which records what each was handed.
 
 #include "CNikonHardware.h"
+#include "CNikonStatusChecker.h"
 #include "MNikonE1000DeviceSet.h"
 #include "MNikonTE2000DeviceSet.h"
+#include "MNikonTE2000StatusChecker.h"
 #include "foundation/CThread.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CallbackDispatch.h"
@@ -13,9 +15,12 @@
 #include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "support/BroadcastWatcher.h"
+#include "support/FailureOf.h"
 #include "support/SerialPeerHost.h"
 #include "toolbox/base/Clock.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +132,95 @@ protected:
     }
 
     static void Advance(UInt32 ticks) { toolbox::AdvanceClock(UInt64(ticks) * 1000000 / 60 + 1); }
+
+    // The checker's next poll now, and its outcome in: the virtual clock taken past the poll's time.
+    void PollNow(CNikonStatusChecker& checker)
+    {
+        toolbox::UseVirtualClock(true);
+        Advance(CNikonStatusChecker::kPollInterval + 1);
+        module->Idle();
+        RunUntil([&] { return !checker.GetQueue()->IsSilent(); });
+        toolbox::UseVirtualClock(false);
+    }
+
+    // How a stand answers once it has come online, and what follows: the cues given then (";" between two; none: it
+    // answers well),
+    // the cue given before the user's command, the filter devices handed over, the command's failure, and whether
+    // the line was found silent, so that a poll must hear the stand again before the command goes through.
+    struct Mode {
+        const char* name;
+        const char* cue;
+        const char* commandCue;
+        size_t registered;
+        long commandError;
+        bool silences;
+    };
+    // For each mode: the stand is switched on after start-up, so that it comes online from idle time, and the
+    // longest idle pass is measured from then until the work of its coming online is done; then the user's command
+    // on the device is timed (one reply time-out at most), and once the stand answers again it goes through.
+    void ComeOnlineInEachMode(bool te2000, const std::vector<Mode>& modes, const std::function<CFilterwheel*()>& make,
+        const std::function<void(CFilterwheel&)>& command, SInt32 timeout)
+    {
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(mode.name);
+            if (te2000)
+                StartTE2000({ "--mute" });
+            else
+                StartE1000({ "--mute" });
+            CNikonStatusChecker* checker
+                = te2000 ? static_cast<CNikonStatusChecker*>(TE2000().GetChecker()) : E1000().GetChecker();
+            auto busy = [&] { return te2000 ? TE2000().Busy() : E1000().Busy(); };
+            ASSERT_TRUE(RunUntil([&] { return checker->GetQueue()->IsSilent(); })) << "the first poll is not heard";
+            Send(kMicroscopeMsgRegisterAll);
+            Send(kFocusMsgRegisterAll);
+            Send(kFilterMsgRegisterAll);
+            EXPECT_TRUE(Handed<CFilterwheel>('fwhl', 12702).empty());
+            Cue("unmute");
+            PollNow(*checker);
+            ASSERT_TRUE(RunUntil([&] { return checker->IsOnline(); }));
+            for (std::string cues = mode.cue ? mode.cue : ""; !cues.empty();) {
+                const size_t end = cues.find(';');
+                Cue(cues.substr(0, end));
+                cues = end == std::string::npos ? std::string() : cues.substr(end + 1);
+            }
+            double longest = 0;
+            for (int n = 0; n < 1500 && (n == 0 || busy()); ++n) {
+                longest = std::max(longest, Seconds([&] { module->Idle(); }));
+                CThread::SleepTicks(1);
+            }
+            EXPECT_FALSE(busy());
+            RecordProperty(std::string("longest idle, ") + mode.name, std::to_string(longest));
+            EXPECT_LT(longest, 0.1);
+            EXPECT_EQ(Handed<CFilterwheel>('fwhl', 12702).size(), mode.registered);
+            EXPECT_EQ(VersionLines().size(), 1u);
+            const bool hangsUp = std::string(mode.name) == "hang-up";
+            if (hangsUp) {
+                ASSERT_TRUE(peer->Await("hung up"));
+            }
+
+            std::unique_ptr<CFilterwheel> device(make());
+            device->InitialiseSerialComms();
+            RunUntil([&] { return !device->SerialQueueBusy(); });
+            if (mode.commandCue)
+                Cue(mode.commandCue);
+            long error = 0;
+            const double took = Seconds([&] { error = quorvex_test::FailureOf([&] { command(*device); }); });
+            EXPECT_EQ(error, mode.commandError);
+            RecordProperty(std::string("longest action, ") + mode.name, std::to_string(took));
+            EXPECT_LT(took, double(timeout) / 60 + 0.5);
+            // The stand is back once the peer has its new terminal behind the line's path.
+            if (hangsUp) {
+                ASSERT_TRUE(peer->Await("hung up"));
+            }
+            if (mode.silences) {
+                Cue("unmute");
+                PollNow(*checker);
+            }
+            EXPECT_EQ(quorvex_test::FailureOf([&] { command(*device); }), 0) << "the stand is usable again";
+            device.reset();
+            StopHost();
+        }
+    }
 
     static inline ResFileRefNum nikonResources = kResFileNotOpened;
     std::unique_ptr<CPlugIn> record;

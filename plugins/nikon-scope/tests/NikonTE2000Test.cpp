@@ -90,7 +90,7 @@ TEST_F(NikonTest, TheTE2000ComesOnlineAndRegistersTheMountedPartsButNeverSpeaksE
     Send(kMicroscopeMsgRegisterAll);
     Send(kFocusMsgRegisterAll);
     Send(kFilterMsgRegisterAll);
-    module->Idle();
+    ASSERT_TRUE(IdleUntil([&] { return !VersionLines().empty() && !TE2000().Busy(); }));
     EXPECT_EQ(VersionLines(), Lines { "The Nikon TE2000E stand has firmware 2.05." });
     EXPECT_EQ(TE2000().GetMicroscope()->GetCapabilities(), 55u);
     std::vector<UInt32> ids;
@@ -296,10 +296,8 @@ TEST_F(NikonTest, AQuietGarbledOrSlowTE2000NeverHoldsTheProgram)
         EXPECT_LT(longest, 0.1);
         if (mute) {
             ASSERT_TRUE(block->GetQueue()->IsSilent());
-            EXPECT_LT(Seconds([&] {
-                EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(500, false); }), kErrSerialTimeout);
-            }),
-                0.1);
+            EXPECT_LT(
+                Seconds([&] { EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(500, false); }), kErrSerialTimeout); }), 0.1);
             Cue("unmute");
             ASSERT_TRUE(HeardAgain(*block));
         }
@@ -311,20 +309,23 @@ TEST_F(NikonTest, AQuietGarbledOrSlowTE2000NeverHoldsTheProgram)
     EXPECT_EQ(drive->GetZPosition(), 500);
 }
 
-// A stand that goes quiet as it comes online holds the idle pass that sees it online one reply time-out at most:
-// the first unanswered query marks the line silent, and the versions, the parts and the capabilities asked after
-// it fail at once.
-TEST_F(NikonTest, ATE2000ThatTurnsQuietAsItComesOnlineHoldsAnIdlePassOneTimeOutAtMost)
+// A TE2000 that comes online and then answers well, goes quiet, garbles its replies, answers a byte at a time or
+// hangs up in the middle of a reply never holds an idle pass over 100 ms: its versions, mounted parts and
+// capabilities are asked one question per pass. A turret moved then fails with a clear error within its reply
+// time-out, and moves once the stand answers again.
+TEST_F(NikonTest, ATE2000ComingOnlineHoldsNoIdlePassWhateverItAnswers)
 {
-    StartTE2000();
-    Send(kMicroscopeMsgRegisterAll);
-    Send(kFocusMsgRegisterAll);
-    Send(kFilterMsgRegisterAll);
-    MNikonTE2000StatusChecker* checker = TE2000().GetChecker();
-    ASSERT_TRUE(RunUntil([&] { return checker->IsOnline(); })) << "the poll at start-up";
-    Cue("mute");
-    const double longest = Longest(5, [&] { module->Idle(); });
-    RecordProperty("longest idle, quiet as it comes online", std::to_string(longest));
-    EXPECT_LT(longest, double(CSerialCommand::kDefaultTimeout) / 60 + 0.2);
-    EXPECT_TRUE(checker->GetQueue()->IsSilent());
+    const std::vector<Mode> modes = {
+        { "healthy", nullptr, nullptr, 7, 0, false },
+        // The type query times out and marks the line silent: every question after it fails at once.
+        { "silent", "mute", nullptr, 0, kErrSerialBusy, true },
+        // The type query and the condenser's mounted read are garbled: no versions, and no condenser.
+        { "garbage", "on rVTR garbage;on rCCR garbage", "on cHDM reply #?~\\r\\n", 6, kErrSerialBusy, false },
+        { "split", "split 40", "on cHDM split", 7, 0, false },
+        // The type query is cut off: no versions; the parts are found on the line opened again.
+        { "hang-up", "hangup", "on cHDM hangup", 7, kErrSerialBusy, false },
+    };
+    ComeOnlineInEachMode(
+        true, modes, [] { return new MNikonTE2000FilterBlock; },
+        [](CFilterwheel& block) { block.SetFilterPosition(2, CSerialCommand::kSynchronous); }, 500);
 }

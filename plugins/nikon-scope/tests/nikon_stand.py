@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """A Nikon E1000 or TE2000 stand on a pseudo-terminal: for the tests, and by hand as an emulator for the program.
 
-Usage: nikon_stand.py [--te2000] [--model TEXT] [--absent CMD,...] [--quiet] [--seconds N]
+Usage: nikon_stand.py [--te2000] [--model TEXT] [--absent CMD,...] [--mute] [--quiet] [--seconds N]
   --te2000  plays a TE2000 instead of an E1000
   --model   what the E1000's model query Q1 names (E1000 when not given; E1000M, or anything else)
   --absent  the E1000: the read commands of parts the stand does not have (MLR, AMR, FMR, NMR, CAR, T3EFA, T3ESA),
             answered with an empty line; the TE2000: the mounted reads of parts it does not have (rPCR, rACR, rSCR,
             rDCR, rCCR, rBCR, rFCR, rHCR), answered with 0
+  --mute    starts switched off: answers nothing until cued "unmute"
   --quiet   reports nothing of what it receives
 
 Started by hand it prints "path <terminal>"; start the program with QUORVEX_SERIAL_PORTS=<terminal> and give
@@ -37,6 +38,7 @@ class Stand:
         self.model = options.model
         self.absent = {name for name in options.absent.split(",") if name}
         self.peer = LinePeer(self.answer, end=b"\r", quiet=options.quiet)
+        self.peer.muted = options.mute
         self.state = {"lamp": 0x4D, "objective": 1, "z": 2 * 458752, "slider": 2, "condenser": 1, "blocks": 1,
                       "shutter": 0, "A": 64, "F": 202, "N": 100}
 
@@ -100,6 +102,7 @@ class TE2000:
     def __init__(self, options):
         self.absent = {name for name in options.absent.split(",") if name}
         self.peer = LinePeer(self.answer, end=b"\r", quiet=options.quiet)
+        self.peer.muted = options.mute
         self.state = {"prism": 2, "analyzer": 2, "epi": 2, "condenser": 1, "barrier": 1, "excitation": 1,
                       "block": 1, "objective": 1, "path": 1, "z": 0, "lamp": "6.5", "u1": 2, "u2": 2, "u3": 2}
 
@@ -164,6 +167,7 @@ def main():
     parser.add_argument("--te2000", action="store_true")
     parser.add_argument("--model", default="E1000")
     parser.add_argument("--absent", default="")
+    parser.add_argument("--mute", action="store_true")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--seconds", type=float, default=None)
     options = parser.parse_args()
