@@ -68,6 +68,10 @@ enum : short {
     kNeverSavedLayer = kVideoLayer
 };
 
+// Why a save failed, told in the error alert.
+constexpr short kSaveReasonTexts = 167;
+constexpr short kSaveReasonNeedsNewName = 1;
+
 constexpr OSType kLiffType = 'Liff';
 constexpr CSFSizeOption kCentre = 3;
 
@@ -133,11 +137,9 @@ CImageDataFile* ImageFileOf(CBenchMainDocument* document)
     return document ? dynamic_cast<CImageDataFile*>(document->GetFile()) : nullptr;
 }
 
-// Closes (when open) and destroys the document's file, and clears the field.
-void DropFile(CBenchMainDocument* document)
+// Closes (when open) and destroys a document's file.
+void DisposeOfFile(CFile* file)
 {
-    CFile* file = document->GetFile();
-    document->SetFile(nullptr);
     if (!file)
         return;
     auto* data = dynamic_cast<CImageDataFile*>(file);
@@ -148,6 +150,14 @@ void DropFile(CBenchMainDocument* document)
     if (file->IsOpen())
         file->Close();
     delete file;
+}
+
+// Closes (when open) and destroys the document's file, and clears the field.
+void DropFile(CBenchMainDocument* document)
+{
+    CFile* file = document->GetFile();
+    document->SetFile(nullptr);
+    DisposeOfFile(file);
 }
 
 } // namespace
@@ -873,6 +883,8 @@ MFileSpec CFileFilterManager::CheckFileSpecForWrite(
 
 bool CFileFilterManager::DoSave(CBenchMainDocument* document, const MFileSpec& spec)
 {
+    if (NeedsANewName(document))
+        return SaveUnderANewName(document);
     bool saved = ImageFileOf(document) ? SaveSameFileSameFilter(document) : SaveFirstTime(document, spec);
     if (saved)
         SaveSucceeded(document);
@@ -883,7 +895,7 @@ bool CFileFilterManager::DoSaveAs(CBenchMainDocument* document, const MFileSpec&
 {
     CImageDataFile* current = ImageFileOf(document);
     if (SavesAnExport(current, spec)) {
-        WriteNewFile(document, spec);
+        WriteNewFile(document, spec, false);
         return true;
     }
     bool saved = false;
@@ -916,13 +928,16 @@ bool CFileFilterManager::SaveSameFileDifferentFilter(CBenchMainDocument* documen
     return SaveDifferentFileAnyFilter(document, spec);
 }
 
-std::unique_ptr<CImageDataFile> CFileFilterManager::WriteNewFile(CBenchMainDocument* document, const MFileSpec& spec)
+std::unique_ptr<CImageDataFile> CFileFilterManager::WriteNewFile(
+    CBenchMainDocument* document, const MFileSpec& spec, bool toBeTheDocumentsFile)
 {
     if (!mSelectedType || !mSelectedType->GetFilter())
         mSelectedType = mLiffFilter->GetFileType();
-    std::unique_ptr<CImageDataFile> writer(CreateFile(nullptr, mSelectedType->GetFilter(), spec));
+    CFileFilter* filter = mSelectedType->GetFilter();
+    std::unique_ptr<CImageDataFile> writer(CreateFile(nullptr, filter, spec));
     if (!writer)
         Failure(kErrNoFilterCanSave, 0);
+    writer->SetLetsWrittenLayersGo(toBeTheDocumentsFile && filter->CanDefer());
     try {
         DoSave(document, writer.get());
         writer->Close();
@@ -935,22 +950,90 @@ std::unique_ptr<CImageDataFile> CFileFilterManager::WriteNewFile(CBenchMainDocum
 
 bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document, const MFileSpec& spec)
 {
-    // The written file is complete before the document lets go of its old one (writing loaded every layer it
-    // wrote): a failure up to here leaves the document with its old file and the file on disk as it was.
-    std::unique_ptr<CImageDataFile> writer = WriteNewFile(document, spec);
+    // The written file is complete before the document lets go of its old one: a failure up to here leaves the
+    // document with its old file, from which the layers that writing let go are read again as before, and the
+    // file on disk as it was.
+    std::unique_ptr<CImageDataFile> writer = WriteNewFile(document, spec, true);
+    const std::vector<CImageDataFile::WrittenLayer> written = writer->GetWrittenLayers();
+    // The old file stays open until every layer knows where to be read from.
+    std::unique_ptr<CFile, void (*)(CFile*)> former(document->GetFile(), DisposeOfFile);
+    document->SetFile(nullptr);
     try {
-        DropFile(document);
-        CImageDataFile* written = writer.get();
-        AttachFile(document, written);
-        if (document->GetFile() == written)
-            writer.release();
+        AttachFile(document, writer.get());
     } catch (...) {
         writer->CleanUpSafeSaveOnException();
-        if (document->GetFile() == writer.get())
-            writer.release();
+        if (document->GetFile() != writer.get())
+            DropFile(document);
+        document->SetFile(former.release());
         throw;
     }
+    if (document->GetFile() == writer.get())
+        writer.release();
+    FollowWrittenLayers(document, written, dynamic_cast<CImageDataFile*>(former.get()));
     return true;
+}
+
+namespace {
+
+// Whether two descriptions give images of one size and kind.
+bool SameImage(const CFileImageInfo& a, const CFileImageInfo& b)
+{
+    return a.width == b.width && a.height == b.height && a.depth == b.depth && a.grey == b.grey
+        && a.samples == b.samples;
+}
+
+// Whether the layer's image waits in its document's file.
+bool Unread(CLayer* layer)
+{
+    return !layer->GetImage() && layer->GetDeferredIndex() >= 0;
+}
+
+// Reads the layer from the file it waits in.
+void ReadFrom(CImageDataFile* file, CLayer* layer)
+{
+    file->ImageDeferredRead(
+        layer, layer->GetDeferredParam1(), layer->GetDeferredParam2(), int(layer->GetDeferredIndex()));
+}
+
+// The same; false when that fails.
+bool TryReadFrom(CImageDataFile* file, CLayer* layer)
+{
+    try {
+        ReadFrom(file, layer);
+        return true;
+    } catch (const CException&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void CFileFilterManager::FollowWrittenLayers(
+    CBenchMainDocument* document, const std::vector<CImageDataFile::WrittenLayer>& written, CImageDataFile* former)
+{
+    CImageDataFile* file = ImageFileOf(document);
+    if (!former)
+        return;
+    std::vector<CLayer*> followed;
+    for (const CImageDataFile::WrittenLayer& entry : written) {
+        if (!entry.letGo || !file)
+            continue;
+        followed.push_back(entry.layer);
+        CFileImageInfo before, after;
+        former->GetImageInfo(&before, int(entry.layer->GetDeferredIndex()));
+        file->GetImageInfo(&after, entry.image);
+        // One let go may have been read again since (the preview draws the top layer): it stays as it is. One the
+        // new file would give back otherwise is read from the old file, or failing that, from what was written.
+        if (!SameImage(before, after) && (!Unread(entry.layer) || TryReadFrom(former, entry.layer)))
+            continue;
+        entry.layer->SetDeferredPlace(after.position1, after.position2, entry.image);
+    }
+    // Whatever else waits in the old file is read from it before it closes.
+    CLayerManager* layers = document->GetLayerManager();
+    for (CLayer* layer = layers->GetFirstLayer(); layer; layer = layers->GetNextLayer(layer)) {
+        if (Unread(layer) && std::find(followed.begin(), followed.end(), layer) == followed.end())
+            ReadFrom(former, layer);
+    }
 }
 
 CFileType* CFileFilterManager::TypeToRewrite(CImageDataFile* file, CBenchMainDocument* document) const
@@ -958,9 +1041,26 @@ CFileType* CFileFilterManager::TypeToRewrite(CImageDataFile* file, CBenchMainDoc
     CFileFilter* own = file->GetFilter();
     if (own && own->CanSave() && own->CanWriteDocument(document))
         return own->GetFileType();
-    if (mSelectedType && mSelectedType->GetFilter() && !mSelectedType->GetFilter()->IsExportFormat())
-        return mSelectedType;
-    return mLiffFilter->GetFileType();
+    return nullptr;
+}
+
+bool CFileFilterManager::NeedsANewName(CBenchMainDocument* document) const
+{
+    CImageDataFile* file = ImageFileOf(document);
+    return file && !file->CanOpenForWrite() && !TypeToRewrite(file, document);
+}
+
+bool CFileFilterManager::SaveUnderANewName(CBenchMainDocument* document)
+{
+    // Another format's bytes under the file's own name would leave a file that no longer is what its name says.
+    if (toolbox::Unattended()) {
+        toolbox::NoteUnattendedAnswer("the Save dialog for a new name", "cancelled");
+        Failure(kErrNoFilterCanSave, SpecifyMsg(kSaveReasonTexts, kSaveReasonNeedsNewName));
+    }
+    MFileSpec spec;
+    if (!DoSaveDialog(spec, document))
+        return false;
+    return DoSaveAs(document, spec);
 }
 
 bool CFileFilterManager::SaveSameFileSameFilter(CBenchMainDocument* document)
@@ -969,7 +1069,10 @@ bool CFileFilterManager::SaveSameFileSameFilter(CBenchMainDocument* document)
     if (!file)
         Failure(kErrNoFilterCanSave, 0);
     if (!file->CanOpenForWrite()) {
-        mSelectedType = TypeToRewrite(file, document);
+        CFileType* type = TypeToRewrite(file, document);
+        if (!type)
+            Failure(kErrNoFilterCanSave, SpecifyMsg(kSaveReasonTexts, kSaveReasonNeedsNewName));
+        mSelectedType = type;
         return SaveDifferentFileAnyFilter(document, file->GetFileSpec());
     }
     if (file->IsOpen())

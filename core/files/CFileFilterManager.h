@@ -13,6 +13,7 @@
 
 #include "documents/CDocumentFiler.h"
 #include "files/CFileFilterList.h"
+#include "files/CImageDataFile.h"
 #include "files/CSFFileInfo.h"
 #include "files/CSFSaveMultipleFileInfo.h"
 #include "foundation/CBetterString.h"
@@ -179,14 +180,26 @@ private:
     bool OpenOneOfGroup(const MFileSpec& spec, CBenchMainDocument* document, CStagedProcess& progress,
         CProgress& dialog, long position, long count);
     // The type a file that cannot be written in place is written whole again in: its own format when that saves
-    // the document, else the selected type unless it is an export (which would leave the document's own file
-    // holding less than the document), else LIFF.
+    // the document; null when it does not (no other format's bytes go under the file's name).
     CFileType* TypeToRewrite(CImageDataFile* file, CBenchMainDocument* document) const;
+    // Whether a Save must ask for a new name: the document's file can be written neither in place nor whole again
+    // in its own format (a JPEG, which this program opens but does not write).
+    bool NeedsANewName(CBenchMainDocument* document) const;
+    // The Save dialog, then Save As to the name chosen; false when cancelled. Unattended, nobody can choose: the
+    // save fails 1009, telling why.
+    bool SaveUnderANewName(CBenchMainDocument* document);
     // Whether Save As to the file writes an export (see DoSaveAs).
     bool SavesAnExport(CImageDataFile* current, const MFileSpec& spec) const;
     // Writes the document into a new writer of the selected type (the LIFF filter's when there is none) for the
-    // file, complete and closed; a failure leaves the file on disk as it was.
-    std::unique_ptr<CImageDataFile> WriteNewFile(CBenchMainDocument* document, const MFileSpec& spec);
+    // file, complete and closed; a failure leaves the file on disk as it was. toBeTheDocumentsFile: the document
+    // takes the file once written, so the layers read from its old file only to be written may be let go.
+    std::unique_ptr<CImageDataFile> WriteNewFile(
+        CBenchMainDocument* document, const MFileSpec& spec, bool toBeTheDocumentsFile);
+    // After the document took the file it was saved into: each layer that writing let go is read from where the
+    // new file holds it, where the new file describes it as the old one did; any other layer still in the old
+    // file (former, still open) is read from it now.
+    void FollowWrittenLayers(
+        CBenchMainDocument* document, const std::vector<CImageDataFile::WrittenLayer>& written, CImageDataFile* former);
     // The selected type's filter; 1009 when there is none.
     CFileFilter* SelectedSaveFilter() const;
     // Writes layer i of the list into the file of name i of the table; progress, when given, follows.

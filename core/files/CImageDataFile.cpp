@@ -546,6 +546,37 @@ void CImageDataFile::ImageWrite(CLayer* layer, int index)
     StudyLayer(info, layer);
     SetImageInfo(&info, index);
     ImageWrite(image, index, info);
+    NoteLayerWritten(layer);
+}
+
+void CImageDataFile::NoteLayerWritten(CLayer* layer)
+{
+    mWritten.push_back({ layer, int(mWritten.size()), false });
+}
+
+bool CImageDataFile::ReadsBackAsHeld(CLayer*)
+{
+    return false;
+}
+
+std::vector<CImageDataFile::LayerBeforeWriting> CImageDataFile::LayersBeforeWriting(CPtrArray<CLayer>* layers)
+{
+    std::vector<LayerBeforeWriting> before(size_t(layers->GetNumItems()));
+    for (long n = 1; n <= layers->GetNumItems(); ++n) {
+        CLayer* layer = layers->NthItem(n);
+        if (layer && !layer->GetImage() && layer->GetDeferredIndex() >= 0)
+            before[size_t(n - 1)] = { true, layer->GetStoredDepth(), layer->GetImageTypeCode() };
+    }
+    return before;
+}
+
+void CImageDataFile::LetGoOfWrittenLayer(CLayer* layer, const LayerBeforeWriting& before)
+{
+    if (!before.unread || mWritten.empty() || mWritten.back().layer != layer || layer->GetDrawCount() > 0
+        || !layer->GetImage() || !ReadsBackAsHeld(layer))
+        return;
+    layer->LetGoOfReadImage(before.storedDepth, before.typeCode);
+    mWritten.back().letGo = true;
 }
 
 void CImageDataFile::ImagesWrite(CPtrArray<CLayer>* layers)
@@ -559,9 +590,14 @@ void CImageDataFile::ImagesWrite(CPtrArray<CLayer>* layers)
         ReportError(kFileErrNoLayerWritten);
         Failure(kErrNothingToSave, 0);
     }
+    mWritten.clear();
+    const std::vector<LayerBeforeWriting> before = LayersBeforeWriting(layers);
     mProgress.SetStageRange(1, 0, 100);
     for (long n = 1; n <= count; ++n) {
-        ImageWrite(layers->NthItem(n), int(n - 1));
+        CLayer* layer = layers->NthItem(n);
+        ImageWrite(layer, int(n - 1));
+        if (mLetsWrittenLayersGo)
+            LetGoOfWrittenLayer(layer, before[size_t(n - 1)]);
         mProgress.SetStageProgress(1, (n - 1) * 100 / count, false);
     }
 }

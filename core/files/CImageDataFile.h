@@ -19,6 +19,7 @@
 #include "toolbox/quickdraw/QuickDrawTypes.h"
 
 #include <functional>
+#include <vector>
 
 class CFileFilter;
 class CGWorld;
@@ -101,6 +102,22 @@ public:
     virtual void CreateIcon(CLayerManager* manager, CLayer* layer);
     virtual OSType GetType();
     virtual void Attached();
+
+    // A layer ImagesWrite wrote: the number of its image in this file, and whether it was let go once written.
+    struct WrittenLayer {
+        CLayer* layer = nullptr;
+        int image = 0;
+        bool letGo = false;
+    };
+    // With letGo, ImagesWrite lets go of each layer whose pixels it read from the document's file only to write
+    // them, once written, where ReadsBackAsHeld says this file gives it back: a document about to take this file
+    // as its own then needs memory for a few layers at a time, not for all of them.
+    void SetLetsWrittenLayersGo(bool letGo) { mLetsWrittenLayersGo = letGo; }
+    // The layers written by the last ImagesWrite, in the order of their images.
+    const std::vector<WrittenLayer>& GetWrittenLayers() const { return mWritten; }
+    // Whether the layer's image, written into this file, reads back from it as the layer holds it now (pixels,
+    // colours, display table), so that the layer may be read from this file instead; false here.
+    virtual bool ReadsBackAsHeld(CLayer* layer);
     virtual bool CanOpenForRead();
     virtual bool CanOpenForWrite();
 
@@ -121,6 +138,8 @@ protected:
     void AgreeToOpenFirstImages(long held, long most);
     // The drawing pass that ImagesRead opens and closes on a layer read now (which loads a deferred image).
     static void PassOverLoadedLayer(CLayer* layer);
+    // Records that the layer's image is the next image of this file; every format's layer writer calls it.
+    void NoteLayerWritten(CLayer* layer);
 
     CFileFilter* mFilter;
     OSType mFileType;
@@ -129,6 +148,19 @@ protected:
     CSFSizeOption mSizeOption;
 
 private:
+    // What a layer to be written was before ImagesWrite read it: unread, with its stored depth and type code.
+    struct LayerBeforeWriting {
+        bool unread = false;
+        short storedDepth = 0;
+        unsigned long typeCode = 0;
+    };
+    static std::vector<LayerBeforeWriting> LayersBeforeWriting(CPtrArray<CLayer>* layers);
+    // Lets go of the layer last written when it was unread before and this file gives it back.
+    void LetGoOfWrittenLayer(CLayer* layer, const LayerBeforeWriting& before);
+
+    std::vector<WrittenLayer> mWritten;
+    bool mLetsWrittenLayersGo = false;
+
     void NameLayer(CFileImageInfo& info, CLayer* layer, int index);
     void ReplaceResource(Handle data, ResType type, ResID id);
     void ReadDescription(CLayerManager* manager);

@@ -628,7 +628,14 @@ void CLiffImageDataFile::ImageWrite(CLayer* layer, int)
     else
         ImageWriteVersion2(layer);
     ++imagesWritten;
+    NoteLayerWritten(layer);
     WriteLayerBlocks(layer);
+}
+
+bool CLiffImageDataFile::ReadsBackAsHeld(CLayer* layer)
+{
+    // The image block keeps the pixels, the colour table and a deep image's table; a picture does not.
+    return header.version > kLiffPictureVersion && layer->GetLayerType() != kVideoLayer;
 }
 
 void CLiffImageDataFile::ImagesWrite(CPtrArray<CLayer>* layers)

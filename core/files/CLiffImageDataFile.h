@@ -65,6 +65,8 @@ public:
     void ImageWrite(CLayer* layer, int index) override;
     void ImageWrite(CGWorld* image, int index, CFileImageInfo& info) override;
     bool EndWrite(CLayerManager* manager) override;
+    // In version 5, every image it writes.
+    bool ReadsBackAsHeld(CLayer* layer) override;
     // Every layer in list order; in version 5 the layers' pixels are compressed ahead of writing, a batch of
     // layers at a time on every processor, and written in order as each layer's turn comes.
     void ImagesWrite(CPtrArray<CLayer>* layers) override;

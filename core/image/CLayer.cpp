@@ -192,9 +192,7 @@ CLayer::CLayer(CLayerManager* manager, short type, unsigned long param1, unsigne
     depth = 0;
     InitLayerCommon();
     depth = kDepthNotRead;
-    deferredParam1 = UInt32(param1);
-    deferredParam2 = UInt32(param2);
-    deferredIndex = SInt32(index);
+    SetDeferredPlace(param1, param2, index);
 }
 
 CLayer::CLayer(CLayerManager* manager, const CLayer* copyLayer, CropParam crop)
@@ -883,6 +881,23 @@ void CLayer::GetDeferredImage()
         CGWLocker locker(itsImage, false);
         itsImage->Clear();
     }
+}
+
+void CLayer::LetGoOfReadImage(short storedDepth, unsigned long typeCode)
+{
+    if (drawCount > 0 || !itsImage)
+        return;
+    delete itsImage;
+    itsImage = nullptr;
+    depth = storedDepth;
+    imageTypeCode = UInt32(typeCode);
+}
+
+void CLayer::SetDeferredPlace(unsigned long param1, unsigned long param2, long index)
+{
+    deferredParam1 = UInt32(param1);
+    deferredParam2 = UInt32(param2);
+    deferredIndex = SInt32(index);
 }
 
 // User data.

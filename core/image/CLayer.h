@@ -191,6 +191,12 @@ public:
     Boolean IsSelected() const { return (flags & kLayerSelectedFlag) != 0; }
     short GetDrawCount() const { return drawCount; }
     Boolean IsThumbnailStale() const { return thumbnailStale; }
+    // Lets go of an image that was read from the document's file and is as the file holds it, giving the layer
+    // back the stored depth and type code it had before the read: the next drawing pass reads it again. Nothing
+    // while a pass is open.
+    void LetGoOfReadImage(short storedDepth, unsigned long typeCode);
+    // Where the document's file holds the layer's image now (the document took the file it was saved into).
+    void SetDeferredPlace(unsigned long param1, unsigned long param2, long index);
     unsigned long GetDeferredParam1() const { return deferredParam1; }
     unsigned long GetDeferredParam2() const { return deferredParam2; }
     long GetDeferredIndex() const { return deferredIndex; }

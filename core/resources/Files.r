@@ -115,6 +115,11 @@ resource 'STR#' (162, "LIFF failures", purgeable) {
     "The document could not be saved as a LIFF document: it has more layers, or numbers them higher, than the 32767 a LIFF file can hold."; // 3
 };
 
+// Why a document could not be saved, told in the error alert.
+resource 'STR#' (167, "Save failures", purgeable) {
+    "The document could not be saved into its file: the file's format cannot hold it. Save it under a new name with Save As."; // 1
+};
+
 // A file holding more images than a document takes: ^0 its name, ^1 how many it holds, ^2 how many a document takes.
 resource 'ALRT' (8203, purgeable) {
     {0, 0, 120, 428}, 8203,

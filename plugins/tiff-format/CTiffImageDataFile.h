@@ -95,6 +95,8 @@ public:
     void ImageWrite(CGWorld* image, int index, CFileImageInfo& info) override;
     // Ends the directory chain at the last image written.
     bool EndWrite(CLayerManager* manager) override;
+    // Deep grey images shown over their whole range.
+    bool ReadsBackAsHeld(CLayer* layer) override;
     // The description of a layer as it will be written; layers of a kind TIFF cannot hold fail 1041.
     virtual void StudyForWriting(CFileImageInfo& info, CLayer* layer);
 

@@ -6,6 +6,7 @@
 #include "TiffRows.h"
 
 #include "documents/CBenchMainDocument.h"
+#include "files/OwnedHandle.h"
 #include "foundation/Failure.h"
 #include "image/CCalibration.h"
 #include "image/CDeepGrayGWorld.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -96,6 +98,22 @@ void CTiffImageDataFile::ImagesWrite(CPtrArray<CLayer>* layers)
     }
     CheckFileSize(images);
     CImageDataFile::ImagesWrite(layers);
+}
+
+bool CTiffImageDataFile::ReadsBackAsHeld(CLayer* layer)
+{
+    // Deep grey samples come back with their depth from the maximum written; the file keeps no display window, so
+    // only an image shown over its full range (as a read gives it) comes back as it is.
+    auto* deep = dynamic_cast<CDeepGrayGWorld*>(layer->GetImage());
+    if (!deep || deep->GetLUTSize() <= 1)
+        return false;
+    OwnedHandle full(NewHandle(Size(deep->GetLUTSize())));
+    if (!full.get())
+        return false;
+    CDeepGrayGWorld::MakeLinearLUT(full.get(), 0, deep->GetLUTSize() - 1);
+    const std::span<const UInt8> shown = deep->GetDeepLUT();
+    return shown.size() == size_t(deep->GetLUTSize())
+        && std::equal(shown.begin(), shown.end(), reinterpret_cast<const UInt8*>(*full.get()));
 }
 
 bool CTiffImageDataFile::EndWrite(CLayerManager* manager)

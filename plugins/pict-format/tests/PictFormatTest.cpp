@@ -9,6 +9,9 @@
 
 #include "documents/CBenchMainDocument.h"
 #include "files/CFileFilterManager.h"
+#include "foundation/AlertFunctions.h"
+#include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CGWLocker.h"
 #include "image/CGWorld.h"
 #include "image/CLayer.h"
@@ -16,6 +19,9 @@
 #include "image/CLayerManager.h"
 #include "support/ExternalTools.h"
 #include "toolbox/base/PixelComponents.h"
+#include "toolbox/events/EventDriver.h"
+#include "toolbox/events/Processes.h"
+#include "toolbox/ui/Navigation.h"
 
 #include <gtest/gtest.h>
 
@@ -437,27 +443,55 @@ TEST_F(PictFormatTest, AJpegCutShortOrDamagedDoesNotOpen)
     }
 }
 
-// A PICT is an export. A document opened from a JPEG, which its format cannot write, saves again after a PICT
-// export without the PICT landing in the JPEG's file, and the export stays as it was written.
-TEST_F(PictFormatTest, SaveAfterAPictExportDoesNotWriteThePictIntoTheDocumentsOwnFile)
+// A PICT is an export: a document opened from a JPEG keeps its own file after a PICT export. This program does
+// not write JPEG files, so Save cannot write the document into its file: unattended it fails telling why, with
+// nothing written anywhere; with a user it asks for a new name and saves the document there, never another
+// format's bytes under the JPEG's name.
+TEST_F(PictFormatTest, SaveOfADocumentOpenedFromAJpegAsksForANewNameAndNeverRewritesTheJpeg)
 {
     if (!quorvex_test::HaveTool("cjpeg"))
         GTEST_SKIP() << "libjpeg-turbo-progs is missing";
     WriteFile(Path("in.ppm"), PpmBytes(Patterned(32, 24, 6)));
     quorvex_test::CommandOutput("cjpeg '" + Path("in.ppm") + "' > '" + Path("photo.jpg") + "'");
+    const std::string jpeg = ReadFile(Path("photo.jpg"));
     ASSERT_NE(Open("photo.jpg"), nullptr);
     CBenchMainDocument* opened = manager->made.back().get();
     ASSERT_EQ(SaveAs(opened, pict, "frame.pict"), 0);
     ASSERT_NE(opened->GetFile(), nullptr);
     EXPECT_EQ(opened->GetFile()->GetName().View(), "photo.jpg");
     const std::string exported = ReadFile(Path("frame.pict"));
-    ASSERT_EQ(exported.substr(0, 512), std::string(512, '\0'));
     opened->SetChanged(true);
+    const std::vector<std::string> before = { "frame.pict", "in.ppm", "photo.jpg" };
+    auto names = [&] {
+        std::vector<std::string> listed;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("._", 0) != 0)
+                listed.push_back(entry.path().filename().string());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    {
+        toolbox::SetUnattended(true);
+        ScopeGuard attended([] { toolbox::SetUnattended(false); });
+        EXPECT_EQ(ErrorOf([&] { manager->DoSave(opened, MFileSpec()); }), kErrNoFilterCanSave);
+        Str255 text;
+        GetErrorMsgText(short(gLastError), gLastMessage, text);
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(text + 1), text[0]).find("Save As"), std::string::npos)
+            << "the alert tells why and what to do";
+    }
+    EXPECT_TRUE(opened->GetChanged());
+    EXPECT_EQ(opened->GetFile()->GetName().View(), "photo.jpg");
+    EXPECT_EQ(ReadFile(Path("photo.jpg")), jpeg);
+    EXPECT_EQ(names(), before);
+
+    toolbox::SetNavDefaultLocation(folder);
+    toolbox::PostText("photo copy\r");
     ASSERT_EQ(ErrorOf([&] { manager->DoSave(opened, MFileSpec()); }), 0);
     EXPECT_FALSE(opened->GetChanged());
-    EXPECT_NE(ReadFile(Path("photo.jpg")).substr(0, 512), std::string(512, '\0')) << "a PICT in the JPEG's file";
+    EXPECT_EQ(opened->GetFile()->GetName().View(), "photo copy.liff");
+    EXPECT_EQ(ReadFile(Path("photo.jpg")), jpeg);
     EXPECT_EQ(ReadFile(Path("frame.pict")), exported);
-    CLayerManager* read = Open("photo.jpg");
+    CLayerManager* read = Open("photo copy.liff");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(PixelsOf(read->GetTopLayer()), PixelsOf(opened->GetLayerManager()->GetTopLayer()));
 }

@@ -1,0 +1,184 @@
+// Save As of a document whose layers wait in the file it was opened from: the layers read only to be written
+// are let go once written and read again from the new file, those the user looked at or changed stay loaded,
+// and a Save As that fails part-way leaves every layer readable from the old file, which stays as it was.
+
+#include "FileFilterTestSupport.h"
+#include "LiffDocumentTestSupport.h"
+#include "support/FileSizeLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace {
+
+using files_test::ReadBytes;
+using files_test::RecordingManager;
+using files_test::SpecOf;
+
+std::string NameOf(CLayer* layer)
+{
+    CBetterString name;
+    layer->GetLayerName(name);
+    return std::string(name.View());
+}
+
+class SaveAsOpenedFileTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sResources
+            = files_test::OpenFrameworkResources("save-as-resources", { "Files.r", "Alerts.r", "Application.r" });
+    }
+    static void TearDownTestSuite() { CloseResFile(sResources); }
+
+    void SetUp() override
+    {
+        UseResFile(sResources);
+        folder = files_test::TestFolder();
+        manager = std::make_unique<RecordingManager>();
+        // Every kind of layer, and a deep 16-bit one as a camera gives, in a LIFF file of the program's own.
+        liff_test::Document original;
+        int seed = 1;
+        for (const liff_test::LayerSpec& kind : liff_test::EveryKind())
+            original.AddLayer(kind.depth, kind.name, seed++);
+        for (const char* name : { "plane 1", "plane 2", "plane 3" })
+            original.AddLayer(16 | kGreyDepthFlag, name, seed++);
+        for (long n = 1; n <= original.Manager()->CountLayers(); ++n) {
+            CLayer* layer = original.Manager()->GetNthLayer(n);
+            expected[NameOf(layer)] = liff_test::StoredPixels(layer);
+        }
+        liff_test::Save(original, SpecOf(folder, "cells.liff"));
+    }
+
+    void TearDown() override
+    {
+        for (auto& document : manager->made)
+            manager->DetachFile(document.get());
+        manager->made.clear();
+        manager.reset();
+    }
+
+    CBenchMainDocument* OpenCells()
+    {
+        EXPECT_TRUE(manager->DoOpen(SpecOf(folder, "cells.liff")));
+        return manager->made.empty() ? nullptr : manager->made.back().get();
+    }
+
+    // The layers by name whose images are not in memory.
+    static std::set<std::string> Unread(CBenchMainDocument* document)
+    {
+        std::set<std::string> unread;
+        CLayerManager* layers = document->GetLayerManager();
+        for (CLayer* layer = layers->GetFirstLayer(); layer; layer = layers->GetNextLayer(layer))
+            if (!layer->GetImage())
+                unread.insert(NameOf(layer));
+        return unread;
+    }
+
+    // Every layer read (from wherever the document reads it) holds the pixels expected of it.
+    void ExpectEveryLayerAsExpected(CBenchMainDocument* document)
+    {
+        CLayerManager* layers = document->GetLayerManager();
+        ASSERT_EQ(size_t(layers->CountLayers()), expected.size());
+        for (CLayer* layer = layers->GetFirstLayer(); layer; layer = layers->GetNextLayer(layer))
+            EXPECT_EQ(liff_test::StoredPixels(layer), expected[NameOf(layer)]) << NameOf(layer);
+    }
+
+    std::set<std::string> FolderNames() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    static inline ResFileRefNum sResources = kResFileNotOpened;
+    std::string folder;
+    std::unique_ptr<RecordingManager> manager;
+    std::map<std::string, std::vector<UInt8>> expected;
+};
+
+TEST_F(SaveAsOpenedFileTest, LayersReadOnlyToBeWrittenAreLetGoAndReadBackFromTheNewFile)
+{
+    CBenchMainDocument* document = OpenCells();
+    ASSERT_NE(document, nullptr);
+    CLayerManager* layers = document->GetLayerManager();
+    std::map<std::string, CLayer*> byName;
+    for (CLayer* layer = layers->GetFirstLayer(); layer; layer = layers->GetNextLayer(layer))
+        byName[NameOf(layer)] = layer;
+    CLayer* shown = byName["indexed"];
+    CLayer* changed = byName["plane 2"];
+    // A layer deleted near the top moves the images after it to other places in the new file.
+    CLayer* deleted = byName["thousands"];
+    ASSERT_TRUE(shown && changed && deleted);
+    expected.erase("thousands");
+    layers->DeleteLayer(deleted);
+    liff_test::ShownPixels(shown);
+    liff_test::FillLayer(changed, 77);
+    expected["plane 2"] = liff_test::StoredPixels(changed);
+    const std::set<std::string> loaded = { "indexed", "plane 2" };
+    std::set<std::string> waiting;
+    for (auto& [name, pixels] : expected)
+        if (!loaded.count(name))
+            waiting.insert(name);
+    ASSERT_EQ(Unread(document), waiting);
+
+    manager->SelectAFileType(nullptr);
+    ASSERT_TRUE(manager->DoSaveAs(document, SpecOf(folder, "copy.liff")));
+    ASSERT_NE(document->GetFile(), nullptr);
+    EXPECT_EQ(document->GetFile()->GetName().View(), "copy.liff");
+    // The file's preview draws the top layer, which the window shows.
+    waiting.erase(NameOf(layers->GetTopLayer()));
+    EXPECT_EQ(Unread(document), waiting) << "the layers shown or changed stay loaded, the others are let go";
+
+    // The old name now holds another document altogether: nothing may be read from there any more.
+    std::filesystem::remove(folder + "/cells.liff");
+    liff_test::Document other;
+    for (const auto& [name, pixels] : expected)
+        other.AddLayer(8, name.c_str(), 500);
+    liff_test::Save(other, SpecOf(folder, "cells.liff"));
+    ExpectEveryLayerAsExpected(document);
+
+    // Saved again as a third file, with every layer loaded now, and opened from there.
+    ASSERT_TRUE(manager->DoSaveAs(document, SpecOf(folder, "third.liff")));
+    CBenchMainDocument* reopened = nullptr;
+    ASSERT_TRUE(manager->DoOpen(SpecOf(folder, "third.liff")));
+    reopened = manager->made.back().get();
+    ExpectEveryLayerAsExpected(reopened);
+}
+
+// A disk that fills part-way through a Save As (the file size limit stands for it): the save fails, no new file
+// or temporary is left, the old file is as it was, and every layer, the ones let go before the failure too, is
+// read from it as before.
+TEST_F(SaveAsOpenedFileTest, ASaveAsThatFailsPartWayLeavesEveryLayerReadableFromTheOldFile)
+{
+    CBenchMainDocument* document = OpenCells();
+    ASSERT_NE(document, nullptr);
+    CFile* old = document->GetFile();
+    const auto before = ReadBytes(folder + "/cells.liff");
+    const std::set<std::string> namesBefore = FolderNames();
+    const size_t unreadBefore = Unread(document).size();
+
+    manager->SelectAFileType(nullptr);
+    long error = 0;
+    {
+        quorvex_test::FileSizeLimit full(before.size() / 2);
+        error = files_test::ErrorOf([&] { manager->DoSaveAs(document, SpecOf(folder, "copy.liff")); });
+    }
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(document->GetFile(), old);
+    EXPECT_EQ(FolderNames(), namesBefore);
+    EXPECT_EQ(ReadBytes(folder + "/cells.liff"), before);
+    EXPECT_GT(Unread(document).size(), 0u) << "some layers were let go before the failure";
+    EXPECT_LT(Unread(document).size(), unreadBefore) << "the failure came part-way";
+    ExpectEveryLayerAsExpected(document);
+
+    // The next Save As, with room on the disk, succeeds.
+    ASSERT_TRUE(manager->DoSaveAs(document, SpecOf(folder, "copy.liff")));
+    ExpectEveryLayerAsExpected(document);
+}
+
+} // namespace
