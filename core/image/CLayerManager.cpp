@@ -610,6 +610,9 @@ void CLayerManager::BroadcastHiliteChange()
 
 void CLayerManager::ChangeSelection(const std::function<void()>& change)
 {
+    // The selected layers are counted again once when next asked, instead of each layer's place in the list being
+    // looked up as its selection changes.
+    selectedLayers = -1;
     ScopeGuard tell([this] { BroadcastHiliteChange(); });
     QuietScope quiet(broadcasting);
     change();
