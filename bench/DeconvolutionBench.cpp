@@ -11,6 +11,8 @@
 // of its work costs on top. It runs with every processor (argument 0), 8 threads and one thread; on one thread
 // "ratio_ran_cpu" weighs the thread's processor time the same way, which a busy machine disturbs less. BM_TransformPair
 // times a transform pair of a 1392 by 1040 by 34 volume against one 1400 wide, the width the run pads such layers to.
+// The engine measures its own plans as FFTW's are measured, once for each shape, before any timing; BM_OwnTransforms
+// compares its forward transform of a stack of beads with FFTW's ("difference", relative to the largest value).
 // The point-spread function of a 512 by 512 by 20 stack is timed on its own (goal: under 2 s; its radial samples are
 // taken on every processor). The iteration benchmark also reports the peak memory of the engine's blocks during set-up
 // and iterations, in volumes of the stack (goal: at most 11), alone and with the storage kept for reuse between
@@ -38,6 +40,7 @@
 #include <memory>
 #include <random>
 #include <time.h>
+#include <vector>
 
 namespace {
 
@@ -164,6 +167,22 @@ public:
             fftwf_execute(i % 2 == 0 ? forward : inverse);
     }
 
+    // The largest difference of the forward transform of the volume's values from ours, relative to the largest
+    // of its values. The volume holds our transform of them.
+    double DifferenceOfForward(const float* values, const XFFTVolume& ours)
+    {
+        std::copy_n(values, count, data);
+        fftwf_execute(forward);
+        XLock lock(ours, kReadLock);
+        const float* spectrum = ours.Elements();
+        double largest = 0, difference = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            largest = std::max(largest, double(std::abs(data[i])));
+            difference = std::max(difference, double(std::abs(data[i] - spectrum[i])));
+        }
+        return largest > 0 ? difference / largest : difference;
+    }
+
 private:
     std::size_t count;
     float* data;
@@ -271,6 +290,9 @@ void BM_OwnTransforms(benchmark::State& state)
     XFFTVolume volume(kWidth, kHeight, kIterationDepth);
     volume.Fill(1);
     ReferenceTransforms& reference = ReferenceTransforms::Kept(ReferenceThreads());
+    // The engine's plans are made before the timing, as the reference's are.
+    volume.FourierTransform();
+    volume.InverseFourierTransform();
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -285,6 +307,21 @@ void BM_OwnTransforms(benchmark::State& state)
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
     state.counters["ours_ms"] = ours * 1000 / double(state.iterations());
     state.counters["theirs_ms"] = theirs * 1000 / double(state.iterations());
+    // The outputs compared: both forward transforms of the same beads.
+    XFFTVolume psf(kWidth, kHeight, kIterationDepth);
+    MakePSF(psf);
+    psf.FourierTransform();
+    MakeBeads(volume, psf);
+    std::vector<float> values;
+    {
+        XLock lock(volume, kReadLock);
+        values.assign(volume.Elements(), volume.Elements() + volume.GetCount());
+    }
+    volume.FourierTransform();
+    const double difference = reference.DifferenceOfForward(values.data(), volume);
+    state.counters["difference"] = difference;
+    if (!(difference < 1e-5))
+        state.SkipWithError("the transforms differ");
     toolbox::SetParallelWorkers(0);
 }
 BENCHMARK(BM_OwnTransforms)->Arg(0)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
@@ -303,6 +340,8 @@ void BM_Convolution(benchmark::State& state)
     source.Fill(1);
     volume.Fill(0);
     ReferenceTransforms& reference = ReferenceTransforms::Kept(ReferenceThreads());
+    // The engine's plans are made before the timing, as the reference's are.
+    volume.ConvolutionOf(source, psf);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         auto start = Clock::now();

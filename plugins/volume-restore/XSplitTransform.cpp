@@ -7,13 +7,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <numeric>
 #include <utility>
 
 namespace {
 
-// Plans by heuristics that never touch the data: the volume holds its values when it is planned.
-constexpr unsigned kPlannerFlags = FFTW_ESTIMATE;
+// FFTW times the ways it could run each unit and keeps the fastest. Measuring writes over the arrays it plans
+// for: the units are planned on scratch values, never on the volume's.
+constexpr unsigned kPlannerFlags = FFTW_MEASURE;
 
 // The values a group of rows works on at once, in a processor's own cache with room for as many of a kernel's
 // where a convolution's product rides on the transforms along z.
@@ -34,8 +36,11 @@ std::size_t GroupSize(std::size_t items, std::size_t itemValues, std::size_t mul
     return std::min(size, std::max<std::size_t>(items, 1));
 }
 
-fftwf_plan Checked(fftwf_plan plan)
+// A plan made, after a stop point: measuring a unit's ways takes a while.
+template <typename Make> fftwf_plan Checked(const Make& make)
 {
+    CWorkerJob::StopPoint();
+    const fftwf_plan plan = make();
     if (!plan)
         Failure(memFullErr, 0);
     return plan;
@@ -45,6 +50,32 @@ fftwf_complex* Spectrum(float* at)
 {
     return reinterpret_cast<fftwf_complex*>(at);
 }
+
+struct FFTWFree {
+    void operator()(float* values) const { fftwf_free(values); }
+};
+
+// Scratch values at the alignment of `like`, for plans that run on arrays of that alignment. A unit's plan reaches
+// only its own unit's values: the pages of the rest of a large scratch are never touched.
+class PlanningScratch {
+public:
+    PlanningScratch(std::size_t count, const float* like)
+        : storage(fftwf_alloc_real(count + kAlignmentFloats))
+    {
+        if (!storage)
+            Failure(memFullErr, 0);
+        const std::size_t offset = std::size_t(fftwf_alignment_of(const_cast<float*>(like))) / sizeof(float);
+        at = storage.get() + offset;
+        QX_ASSERT(fftwf_alignment_of(at) == fftwf_alignment_of(const_cast<float*>(like)));
+    }
+    float* Values() const { return at; }
+
+private:
+    // More than fftwf_alignment_of answers: an offset below the alignment of FFTW's own allocations.
+    static constexpr std::size_t kAlignmentFloats = 16;
+    std::unique_ptr<float[], FFTWFree> storage;
+    float* at = nullptr;
+};
 
 // Runs unit(u) for every u of [0, units), perBatch at a time with a stop point before each batch, the units of a
 // batch on every processor.
@@ -88,9 +119,11 @@ XSplitTransform::XSplitTransform(
     // part of the process left it at.
     StartThreads();
     fftwf_plan_with_nthreads(1);
+    // A plane more than the volume: the plans from another volume write a group of rows past the one they read.
+    const PlanningScratch scratch(RowValues() * height * (depth + 1), elements);
     try {
-        PlanPlanes(elements, batchValues);
-        PlanColumns(elements, batchValues);
+        PlanPlanes(scratch.Values(), batchValues);
+        PlanColumns(scratch.Values(), batchValues);
     } catch (...) {
         Destroy();
         throw;
@@ -119,10 +152,10 @@ void XSplitTransform::PlanInPlanes(Units& units, float* elements, std::size_t it
         return;
     for (std::size_t parity = 0; parity < std::min<std::size_t>(depth, Parity(1) + 1); ++parity) {
         float* plane = elements + parity * 2 * PlaneComplex();
-        units.plans[parity][0] = Checked(plan(units.size, plane));
+        units.plans[parity][0] = Checked([&] { return plan(units.size, plane); });
         if (units.IsShort(units.count - 1))
             units.plans[parity][1]
-                = Checked(plan(units.LastItems(), plane + (units.count - 1) * units.size * itemValues));
+                = Checked([&] { return plan(units.LastItems(), plane + (units.count - 1) * units.size * itemValues); });
     }
 }
 
@@ -139,8 +172,8 @@ void XSplitTransform::PlanPlanes(float* elements, std::size_t batchValues)
     if (direction == Direction::kForward) {
         rowsFrom = rows;
         rowsFrom.plans = {};
-        // Planned from the volume onto itself a group further on, an address of the same alignment: the plans
-        // never touch the values, and run from one volume into another.
+        // Planned from a group onto the next, an address of the same alignment: the plans run from one volume
+        // into another.
         PlanInPlanes(rowsFrom, elements, RowValues(),
             [&](std::size_t count, float* at) { return RowPlan(count, at, at + count * RowValues()); });
     }
@@ -164,10 +197,11 @@ void XSplitTransform::PlanColumns(float* elements, std::size_t batchValues)
     // The transforms along z are the identity for one plane.
     if (depth < 2 || columns.count == 0)
         return;
-    columns.plans[0][0] = Checked(ColumnPlan(columns.size, elements));
+    columns.plans[0][0] = Checked([&] { return ColumnPlan(columns.size, elements); });
     if (columns.IsShort(columns.count - 1))
-        columns.plans[0][1]
-            = Checked(ColumnPlan(columns.LastItems(), elements + (columns.count - 1) * columns.size * RowValues()));
+        columns.plans[0][1] = Checked([&] {
+            return ColumnPlan(columns.LastItems(), elements + (columns.count - 1) * columns.size * RowValues());
+        });
 }
 
 fftwf_plan XSplitTransform::RowPlan(std::size_t count, float* at, float* to) const

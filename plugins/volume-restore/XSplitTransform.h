@@ -22,8 +22,10 @@ public:
     static constexpr std::size_t kBatchValues = std::size_t(1) << 24;
 
     // Plans the transform of a volume of logical width w (even), height h and depth d stored at elements, rows of
-    // w + 2 floats, in batches of at most batchValues values. The plans never touch the values. Planning must be
-    // serialised by the caller: FFTW's planner is not thread-safe.
+    // w + 2 floats, in batches of at most batchValues values. FFTW measures the plans on scratch values at the
+    // alignment of elements, never on the volume's; a shape it measured before in the process is planned at once.
+    // A job's stop is heard between the plans. Planning must be serialised by the caller: FFTW's planner is not
+    // thread-safe.
     XSplitTransform(Direction direction, std::size_t w, std::size_t h, std::size_t d, float* elements,
         std::size_t batchValues = kBatchValues);
     ~XSplitTransform();

@@ -84,6 +84,9 @@ TEST_P(SplitTransformTest, ForwardAndInverseMatchFFTWsThreeDimensionalPlansOnAny
     XSplitTransform forward(XSplitTransform::Direction::kForward, s.w, s.h, s.d, volume.get(), s.batchValues);
     XSplitTransform inverse(XSplitTransform::Direction::kInverse, s.w, s.h, s.d, volume.get(), s.batchValues);
     EXPECT_EQ(forward.BatchCount(), s.batches);
+    // FFTW measures its plans on the arrays it plans for: the volume planned for keeps its values.
+    const Buffer unplanned = RandomVolume();
+    EXPECT_TRUE(std::equal(volume.get(), volume.get() + Count(), unplanned.get()));
     std::vector<float> spectrumAlone, imageAlone;
     for (const int workers : { 1, 3, 8 }) {
         Buffer ours = RandomVolume(), theirs = RandomVolume();
@@ -186,6 +189,53 @@ TEST(SplitTransformColumnsTest, WorkBetweenTheColumnsTransformsMatchesWholeTrans
             ASSERT_NEAR(ours[i], theirs[i], 1e-5f * largest) << c.w << " " << c.h << " at " << i;
         }
     }
+}
+
+// Plans measured for a volume off the allocator's alignment run on volumes of that alignment: 4, 8 and 12 bytes
+// off, where FFTW's vector code must not be chosen for aligned values.
+TEST(SplitTransformAlignmentTest, PlansForAVolumeOffTheAlignmentMatchFFTWsThreeDimensionalPlans)
+{
+    constexpr std::size_t w = 12, h = 6, d = 5, count = (w + 2) * h * d;
+    for (const std::size_t offset : { 1, 2, 3 }) {
+        Buffer planned = Allocate(count + offset), ours = Allocate(count + offset), theirs = Allocate(count + offset);
+        XSplitTransform forward(XSplitTransform::Direction::kForward, w, h, d, planned.get() + offset);
+        float* values = ours.get() + offset;
+        float* reference = theirs.get() + offset;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> value(-2.0f, 5.0f);
+        std::generate_n(values, count, [&] { return value(random); });
+        std::copy_n(values, count, reference);
+        forward.Execute(values);
+        fftwf_plan plan = fftwf_plan_dft_r2c_3d(
+            int(d), int(h), int(w), reference, reinterpret_cast<fftwf_complex*>(reference), FFTW_ESTIMATE);
+        ASSERT_NE(plan, nullptr);
+        fftwf_execute(plan);
+        fftwf_destroy_plan(plan);
+        const float largest = std::abs(*std::max_element(
+            reference, reference + count, [](float a, float b) { return std::abs(a) < std::abs(b); }));
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_NEAR(values[i], reference[i], 1e-5f * largest) << offset << " floats off, at " << i;
+    }
+}
+
+// Planning a new shape takes a while at users' sizes: a stop asked meanwhile ends it.
+TEST(SplitTransformStopTest, AStopAskedBeforePlanningEndsIt)
+{
+    constexpr std::size_t w = 8, h = 4, d = 4, count = (w + 2) * h * d;
+    Buffer volume = Allocate(count);
+    CWorkerJob job;
+    std::atomic<bool> asked { false };
+    bool planned = false;
+    job.Start([&] {
+        while (!asked.load())
+            std::this_thread::yield();
+        XSplitTransform forward(XSplitTransform::Direction::kForward, w, h, d, volume.get());
+        planned = true;
+    });
+    job.RequestStop();
+    asked.store(true);
+    EXPECT_FALSE(job.Finish());
+    EXPECT_FALSE(planned);
 }
 
 TEST(SplitTransformStopTest, AStopAskedBeforeATransformLeavesTheVolumeAsItWas)
