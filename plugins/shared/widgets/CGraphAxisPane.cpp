@@ -9,6 +9,9 @@
 #include "toolbox/quickdraw/QuickDraw.h"
 #include "views/CDrawingEnvironment.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -18,6 +21,8 @@ constexpr ThemeFontID kLabelFont = 200;
 constexpr ThemeDrawState kActive = 1;
 constexpr short kTick = 4;
 constexpr short kTickStrip = 5;
+// More ticks than this along an axis are taken for a broken scale: none is drawn.
+constexpr long kMostTicks = 4096;
 
 CBetterString Label(double value)
 {
@@ -154,26 +159,87 @@ void CGraphAxisPane::DrawBracket(const Rect& f)
     }
 }
 
-void CGraphAxisPane::DrawVerticalLabel(double value, short y, const Rect& f)
+void CGraphAxisPane::DrawVerticalLabel(double value, short y, const Rect& f, bool end)
 {
     FontInfo metrics;
     GetFontInfo(&metrics);
     const short height = short(metrics.ascent + metrics.descent);
+    if (end)
+        y = short(EndLabelCentre(y, height, f.top, f.bottom));
     const short top = short(y - height / 2 - 1);
     const CRect box(f.left, top, short(f.right - 6), short(top + height));
     MUtils::DrawThemeText(Label(value), box, -1, kLabelFont, kActive, false, IsPrinting());
 }
 
-void CGraphAxisPane::DrawHorizontalLabel(double value, short x, const Rect& f, long margin)
+void CGraphAxisPane::DrawHorizontalLabel(double value, short x, const Rect& f, bool end)
 {
     FontInfo metrics;
     GetFontInfo(&metrics);
     CBetterString text = Label(value);
-    // An end label wider than twice its margin loses its last character, once.
-    const std::string chars(text.View());
-    if (margin >= 0 && !chars.empty() && MUtils::GetThemeTextWidth(text, kLabelFont, kActive, false, 0) / 2 >= margin)
-        text.SetFromPtr(chars.data(), long(chars.size() - 1));
+    // An end label is drawn whole: one that would reach past the pane's edge moves in from it.
+    if (end)
+        x = short(EndLabelCentre(x, LabelExtent(value), f.left, f.right));
     DrawCentredText(text, x, short(f.bottom - metrics.descent), false);
+}
+
+long CGraphAxisPane::EndLabelCentre(long at, long extent, long low, long high)
+{
+    if (extent >= high - low)
+        return (low + high) / 2;
+    return std::clamp(at, low + extent / 2, high - (extent - extent / 2));
+}
+
+std::vector<CGraphAxisPane::Tick> CGraphAxisPane::LayOutTicks(double minimum, double maximum, double first,
+    double interval, const std::function<long(double)>& position, const std::function<long(double)>& extent, long low,
+    long high)
+{
+    std::vector<Tick> ticks;
+    if (!(interval > 0.0) || !std::isfinite(first) || !((maximum - first) / interval < double(kMostTicks)))
+        return ticks;
+    long widest = std::max(extent(minimum), extent(maximum));
+    for (double v = first; maximum > v; v += interval) {
+        ticks.push_back(Tick { v, position(v), false });
+        widest = std::max(widest, extent(v));
+    }
+    if (ticks.empty())
+        return ticks;
+    const double spacing = std::fabs(double(position(first + interval) - position(first)));
+    // One pixel more than the gap: positions are rounded to whole pixels. No stride fits: no tick is labelled.
+    const double needed = double(widest + kLabelGap + 1);
+    long stride = 0;
+    for (long decade = 1; stride == 0 && decade <= long(ticks.size()); decade *= 10)
+        for (long step : { 1L, 2L, 5L })
+            if (stride == 0 && double(step * decade) * spacing >= needed)
+                stride = step * decade;
+    const auto clear = [&extent, &position, low, high](const Tick& tick, double end) {
+        const long endExtent = extent(end);
+        const long half = (extent(tick.value) + endExtent + 1) / 2;
+        return std::labs(tick.at - EndLabelCentre(position(end), endExtent, low, high)) >= half + kLabelGap;
+    };
+    for (Tick& tick : ticks) {
+        const long long index = std::llround(tick.value / interval);
+        tick.labelled = stride > 0 && index % stride == 0 && clear(tick, minimum) && clear(tick, maximum);
+    }
+    return ticks;
+}
+
+long CGraphAxisPane::LabelExtent(double value)
+{
+    if (vertical) {
+        FontInfo metrics;
+        GetFontInfo(&metrics);
+        return metrics.ascent + metrics.descent;
+    }
+    return MUtils::GetThemeTextWidth(Label(value), kLabelFont, kActive, false, 0);
+}
+
+std::vector<CGraphAxisPane::Tick> CGraphAxisPane::Ticks()
+{
+    Rect f;
+    FrameToQDR(&frame, &f);
+    return LayOutTicks(
+        GetMin(), GetMax(), firstTick, tickInterval, [this](double v) { return long(short(DoubleToFrame(v))); },
+        [this](double v) { return LabelExtent(v); }, vertical ? f.top : f.left, vertical ? f.bottom : f.right);
 }
 
 void CGraphAxisPane::DrawAxis()
@@ -186,24 +252,25 @@ void CGraphAxisPane::DrawAxis()
     Rect f;
     FrameToQDR(&frame, &f);
     DrawBracket(f);
-    const bool ticks = tickInterval > 0.0;
     if (vertical) {
-        DrawVerticalLabel(GetMin(), short(f.bottom - minMargin), f);
-        DrawVerticalLabel(GetMax(), short(f.top + maxMargin), f);
-        for (double v = firstTick; ticks && GetMax() > v; v += tickInterval) {
-            const short y = short(DoubleToFrame(v));
-            MoveTo(f.right, y);
-            Line(-kTick, 0);
-            DrawVerticalLabel(v, y, f);
-        }
+        DrawVerticalLabel(GetMin(), short(f.bottom - minMargin), f, true);
+        DrawVerticalLabel(GetMax(), short(f.top + maxMargin), f, true);
     } else {
-        DrawHorizontalLabel(GetMin(), short(f.left + minMargin), f, minMargin);
-        DrawHorizontalLabel(GetMax(), short(f.right - maxMargin), f, maxMargin);
-        for (double v = firstTick; ticks && GetMax() > v; v += tickInterval) {
-            const short x = short(DoubleToFrame(v));
-            MoveTo(x, f.top);
+        DrawHorizontalLabel(GetMin(), short(f.left + minMargin), f, true);
+        DrawHorizontalLabel(GetMax(), short(f.right - maxMargin), f, true);
+    }
+    for (const Tick& tick : Ticks()) {
+        const short at = short(tick.at);
+        if (vertical) {
+            MoveTo(f.right, at);
+            Line(-kTick, 0);
+            if (tick.labelled)
+                DrawVerticalLabel(tick.value, at, f, false);
+        } else {
+            MoveTo(at, f.top);
             Line(0, kTick);
-            DrawHorizontalLabel(v, x, f, -1);
+            if (tick.labelled)
+                DrawHorizontalLabel(tick.value, at, f, false);
         }
     }
 }
