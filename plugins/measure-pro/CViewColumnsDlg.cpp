@@ -11,7 +11,7 @@ CViewColumnsDlg::CViewColumnsDlg(short dialogID, CDirectorOwner* owner, CMeasure
     : CQuorvexDLOGDirector(dialogID, owner, gMeasurements->GetPlugIn(), gMeasurements->GetClassRegistry())
     , table(shown)
 {
-    list = MakeDialogList(this, kViewColumnsScrollItem, kViewColumnsListItem);
+    list = MakeDialogList(this, kViewColumnsScrollItem, kViewColumnsListItem, true);
     CColDefList* definitions = table->GetColDefs();
     for (long n = 1; n <= definitions->GetNumItems(); ++n)
         columnNames.Add(new CBetterString(definitions->NthItem(n)->GetName()));

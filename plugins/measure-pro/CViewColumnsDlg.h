@@ -1,7 +1,8 @@
 #pragma once
 
 // Shows or hides the columns of one measurement table: every column is a row of a list, selected while it is
-// shown. OK applies the rows to the table's columns and rebuilds its headings.
+// shown; a click on a row shows or hides that column alone. OK applies the rows to the table's columns and rebuilds its
+// headings.
 
 #include "controls/CQuorvexDLOGDirector.h"
 #include "foundation/CStringTable.h"

@@ -1,5 +1,7 @@
 #include "MeasureDialogLists.h"
 
+#include "CToggleListBox.h"
+
 #include "controls/CBetterScrollPane.h"
 #include "controls/CStringListBox.h"
 #include "foundation/CStringTable.h"
@@ -7,7 +9,7 @@
 #include "views/CDirector.h"
 #include "views/CWindow.h"
 
-CStringListBox* MakeDialogList(CDirector* dialog, short scrollItem, short listItem)
+CStringListBox* MakeDialogList(CDirector* dialog, short scrollItem, short listItem, bool rowsToggle)
 {
     auto* placeholder = dynamic_cast<CPane*>(dialog->FindViewByID(scrollItem));
     if (!placeholder || !dialog->FindViewByID(listItem))
@@ -23,7 +25,7 @@ CStringListBox* MakeDialogList(CDirector* dialog, short scrollItem, short listIt
         short(place.bottom - place.top), short(place.left), short(place.top), sizFIXEDSTICKY, sizFIXEDSTICKY, false,
         true, false);
     scroll->SetID(scrollItem);
-    auto* list = new CStringListBox(scroll, window);
+    CStringListBox* list = rowsToggle ? new CToggleListBox(scroll, window) : new CStringListBox(scroll, window);
     list->SetID(listItem);
     scroll->InstallPanorama(list);
     list->SetCanBeGopher(true);

@@ -61,7 +61,7 @@ resource 'mCol' (9801) {
     pstring "Min", pstring "min", pstring "", byte 0, byte 45, word 66, word 67, word 2,
     pstring "Max", pstring "max", pstring "", byte 0, byte 45, word 66, word 67, word 2,
     pstring "Mode", pstring "rawMode", pstring "", byte 0, byte 50, word 66, word 67, word 3,
-    pstring "Cal. Mean", pstring "calMean", pstring "", byte 0, byte 60, word 66, word 67, word 4,
+    pstring "Cal. Mean", pstring "calMean", pstring "", byte 0, byte 60, word 66, word 67, word 0,
     pstring "Roundness", pstring "4 * pi * area / (perimeter * perimeter)", pstring "", byte 0, byte 60,
     word 66, word 67, word 0,
     pstring "Layer", pstring "layer", pstring "", byte 1, byte 80, word 66, word 67, word 0,

@@ -366,4 +366,59 @@ TEST_F(MeasureColumnDialogTest, TheViewDialogHidesColumnsInTheTableAndItsExport)
     EXPECT_FALSE(table->IsColVisible(0)) << "Cancel changes nothing";
 }
 
+// A click on a row of the view dialog shows or hides that column alone; the calibrated mean is shown at first.
+TEST_F(MeasureColumnDialogTest, AClickInTheViewDialogChangesOnlyTheClickedColumn)
+{
+    Area({ 10, 10, 20, 20 });
+    CMeasureTable* table = Table();
+    const short columns = short(Areas()->GetNumItems());
+    short calMean = -1, width = -1;
+    for (short column = 0; column < columns; ++column) {
+        const std::string name(Areas()->NthItem(column + 1)->GetName().View());
+        calMean = name == "Cal. Mean" ? column : calMean;
+        width = name == "Width" ? column : width;
+    }
+    ASSERT_GE(calMean, 0);
+    ASSERT_GE(width, 0);
+    EXPECT_TRUE(table->IsColVisible(calMean)) << "shown by default";
+    EXPECT_FALSE(table->IsColVisible(width)) << "hidden by default";
+
+    CViewColumnsDlg dialog(short(kBase + 55), director, table);
+    CStringListBox* list = dialog.GetList();
+    const auto click = [list](short row, short clicks) {
+        LongRect cell;
+        list->GetCellRect(Point { row, 0 }, &cell);
+        Rect drawn;
+        list->FrameToQDR(&cell, &drawn);
+        gClicks = clicks;
+        list->DoClick(Point { short(drawn.top + 2), short(drawn.left + 4) }, 0, 0);
+        gClicks = 1;
+    };
+    std::vector<bool> before;
+    for (short row = 0; row < columns; ++row)
+        before.push_back(list->IsSelected(Point { row, 0 }));
+    const struct {
+        short row;
+        short clicks;
+        bool selected;
+    } steps[] = {
+        { width, 1, true }, // a hidden column joins the shown ones
+        { calMean, 1, false }, // a shown one leaves them
+        { calMean, 2, true }, // the second click of a quick pair changes it back
+        { width, 1, false },
+    };
+    for (const auto& step : steps) {
+        click(step.row, step.clicks);
+        before[size_t(step.row)] = step.selected;
+        for (short row = 0; row < columns; ++row)
+            ASSERT_EQ(list->IsSelected(Point { row, 0 }), before[size_t(row)])
+                << "after row " << step.row << ", row " << row;
+    }
+    click(width, 1);
+    dialog.DoCommand(kOKCommand);
+    EXPECT_TRUE(table->IsColVisible(width));
+    EXPECT_TRUE(table->IsColVisible(calMean));
+    EXPECT_TRUE(table->IsColVisible(0));
+}
+
 } // namespace
