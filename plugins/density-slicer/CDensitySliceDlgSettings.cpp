@@ -58,6 +58,30 @@ bool IsSoundRecord(const std::vector<UInt8>& bytes)
     return mode == 0 || mode == 1;
 }
 
+// Every range of both modes fitted to the scale of the image the dialog shows.
+void FitRanges(CGWorldSlicer& slicer, const CSliceScale& scale)
+{
+    using Getter = unsigned short (CGWorldSlicer::*)() const;
+    using Setter = void (CGWorldSlicer::*)(unsigned short, unsigned short);
+    const struct {
+        Getter minimum, maximum;
+        Setter set;
+    } ranges[] = {
+        { &CGWorldSlicer::GetRedMin, &CGWorldSlicer::GetRedMax, &CGWorldSlicer::SetRedRange },
+        { &CGWorldSlicer::GetGreenMin, &CGWorldSlicer::GetGreenMax, &CGWorldSlicer::SetGreenRange },
+        { &CGWorldSlicer::GetBlueMin, &CGWorldSlicer::GetBlueMax, &CGWorldSlicer::SetBlueRange },
+        { &CGWorldSlicer::GetHueMin, &CGWorldSlicer::GetHueMax, &CGWorldSlicer::SetHueRange },
+        { &CGWorldSlicer::GetSatMin, &CGWorldSlicer::GetSatMax, &CGWorldSlicer::SetSatRange },
+        { &CGWorldSlicer::GetIntMin, &CGWorldSlicer::GetIntMax, &CGWorldSlicer::SetIntRange },
+    };
+    for (const auto& range : ranges) {
+        UInt16 low = (slicer.*range.minimum)();
+        UInt16 high = (slicer.*range.maximum)();
+        scale.FitRange(low, high);
+        (slicer.*range.set)(low, high);
+    }
+}
+
 // A handle stream over a copy of the bytes; the caller disposes of both.
 struct BytesStream {
     explicit BytesStream(const std::vector<UInt8>& bytes)
@@ -178,6 +202,7 @@ void CDensitySliceDlg::LoadSettingsFrom(CStream& stream)
         BytesStream record(bytes);
         slicer->LoadSettingsFrom(*record.stream);
     }
+    FitRanges(*slicer, scale);
     if (size == kRecordSize)
         SetControlValue(kOverlayItem, bytes.back() ? 1 : 0);
     auto* mode = dynamic_cast<CBetterPopupPane*>(FindViewByID(kModeItem));

@@ -4,6 +4,7 @@
 #include "image/ImageKinds.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -52,4 +53,17 @@ short CSliceScale::SlicerToSlider(UInt16 value) const
         return short(value >> kByteShift);
     const float part = float(std::min<long>(value, top)) / float(top);
     return short(part * float(kSliderTop));
+}
+
+void CSliceScale::FitRange(UInt16& minimum, UInt16& maximum) const
+{
+    if (!IsDeep() || maximum <= top)
+        return;
+    long from = top;
+    while (from < maximum)
+        from = from * 2 + 1;
+    const auto scaled
+        = [this, from](UInt16 value) { return UInt16(std::lround(double(value) * double(top) / double(from))); };
+    minimum = scaled(minimum);
+    maximum = scaled(maximum);
 }

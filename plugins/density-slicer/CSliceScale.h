@@ -33,6 +33,10 @@ public:
     // A slider position 0 ... 255 on the slicer's scale.
     UInt16 SliderToSlicer(short position) const;
     short SlicerToSlider(UInt16 value) const;
+    // A range remembered from a deeper image, whose maximum lies above this deep-grey scale's top, is taken to
+    // span the same part of the smallest depth that holds it (up to 16 bits) and is scaled to this one, so that
+    // it stays a range; any other range is left as it is.
+    void FitRange(UInt16& minimum, UInt16& maximum) const;
 
 private:
     CSliceScale(short bits, short shift, long top);

@@ -389,4 +389,51 @@ TEST_F(DialogTest, ThePreferencesKeepTheSettingsFromOneUseToTheNext)
     EXPECT_EQ(Field(kSecondMinItem)->GetFPValue(), 3);
 }
 
+// Ranges remembered from a deeper image are scaled onto a shallower one's levels, so that they stay ranges; ranges
+// within the levels, and any range on a deeper image, stay as they were.
+TEST_F(DialogTest, RememberedRangesFitTheDepthOfTheLayer)
+{
+    AddLayer<UInt16>("sixteen", 128 + 16, Ramp<UInt16>(3001, 65535));
+    Open();
+    Type(kFirstMinItem, 30000);
+    Type(kFirstMaxItem, 50000);
+    Release(1, 0, 255); // green open: 0 ... 65535
+    dialog.reset();
+    AddLayer<UInt16>("twelve", 128 + 12, Ramp<UInt16>(17, 4095));
+    Open();
+    EXPECT_EQ(Slicer().GetRedMin(), 1875);
+    EXPECT_EQ(Slicer().GetRedMax(), 3124);
+    EXPECT_EQ(Field(kFirstMinItem)->GetFPValue(), 1875);
+    EXPECT_EQ(Field(kFirstMaxItem)->GetFPValue(), 3124);
+    EXPECT_EQ(Slicer().GetGreenMin(), 0);
+    EXPECT_EQ(Slicer().GetGreenMax(), 4095);
+    Type(kFirstMinItem, 100);
+    Type(kFirstMaxItem, 4000);
+    dialog.reset();
+
+    const struct {
+        const char* name;
+        short depth;
+        UInt16 minimum, maximum;
+    } reopened[] = {
+        { "on 12 bits again", 128 + 12, 100, 4000 },
+        { "on 16 bits", 128 + 16, 100, 4000 },
+        // A 12-bit range read on 10 bits spans the same part of the levels.
+        { "on 10 bits", 128 + 10, 25, 999 },
+    };
+    for (const auto& c : reopened) {
+        SCOPED_TRACE(c.name);
+        AddLayer<UInt16>(c.name, c.depth, Ramp<UInt16>(17, 1023));
+        Open();
+        EXPECT_EQ(Slicer().GetRedMin(), c.minimum);
+        EXPECT_EQ(Slicer().GetRedMax(), c.maximum);
+        dialog.reset();
+        AddLayer<UInt16>("back to 12", 128 + 12, Ramp<UInt16>(17, 4095));
+        Open();
+        Type(kFirstMinItem, 100);
+        Type(kFirstMaxItem, 4000);
+        dialog.reset();
+    }
+}
+
 } // namespace
