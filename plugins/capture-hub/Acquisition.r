@@ -24,6 +24,8 @@ resource 'STR#' (10908, "Acquisition progress", purgeable) {
     "Merging channels…";
     "Merged";
     "Acquiring…";
+    "1 slice at %1 on %2.";
+    "No slice will be taken on %1: the count is below 1 or the spacing below 0.";
 };
 
 resource 'Estr' (10921, purgeable) { pstring "A z-stack needs a focus drive." };

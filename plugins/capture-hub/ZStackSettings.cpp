@@ -15,7 +15,8 @@ namespace {
 
 // Texts: button titles (list gRB + 7) and information texts (list gRB + 8).
 enum : short { kButtonTexts = 7, kInfoTexts = 8 };
-enum : short { kStartTitle = 1, kCloseTitle = 4, kStackInfo = 1, kNoDriveInfo = 2 };
+enum : short { kStartTitle = 1, kCloseTitle = 4 };
+enum : short { kStackInfo = 1, kNoDriveInfo = 2, kOneSliceInfo = 9, kNoSliceInfo = 10 };
 constexpr double kLargestNumber = 1e9;
 
 } // namespace
@@ -33,31 +34,43 @@ CBetterString FormatFDrivePosForDisplay(double micrometres)
     return CBetterString(static_cast<const char*>(text));
 }
 
+ZStackPlan PlanZStack(const ZStackRange& range, bool useLayerCount, long layerCount, float zSpacing)
+{
+    const double extent = double(range.top) - double(range.bottom);
+    ZStackPlan plan;
+    if (!useLayerCount) {
+        const double step = double(zSpacing) * 10;
+        if (step > 0)
+            // The engine moves on while the next position, rounded to a drive unit, is within the top.
+            plan.slices = std::max(1.0, std::ceil((extent + 0.5) / step));
+        else if (step == 0)
+            plan.slices = 1; // one slice at the bottom
+        plan.spacing = step > 0 ? zSpacing : 0;
+    } else if (layerCount > 1 && extent > 0) {
+        plan.slices = double(layerCount);
+        plan.spacing = float(extent / double(layerCount - 1)) / 10;
+    } else {
+        plan.slices = layerCount >= 1 ? 1 : 0;
+    }
+    plan.slices = std::min(plan.slices, kLargestNumber);
+    plan.bottom = double(range.bottom) / 10;
+    plan.top = plan.bottom + (plan.slices > 1 ? (plan.slices - 1) * double(plan.spacing) : 0);
+    return plan;
+}
+
 CBetterString ZStackInfoText(CFocusDrive* drive, bool useLayerCount, long layerCount, float zSpacing)
 {
     if (!drive)
         return gCaptureHub->ModuleText(kInfoTexts, kNoDriveInfo, {});
-    const ZStackRange range = ZStackRangeOf(*drive);
-    float top = float(range.top) / 10;
-    float bottom = float(range.bottom) / 10;
-    float spacing = 0;
-    double slices = 1;
-    if (!useLayerCount) {
-        if (zSpacing > 0) {
-            spacing = zSpacing;
-            slices = std::max(1.0, double(std::floor((top - bottom) / spacing)) + 1);
-        }
-    } else if (layerCount > 1) {
-        slices = double(layerCount);
-        spacing = (top - bottom) / float(layerCount - 1);
-    } else {
-        // One slice is taken at the lower limit; no slices at all for a count below 1.
-        slices = layerCount == 1 ? 1 : 0;
-    }
+    const ZStackPlan plan = PlanZStack(ZStackRangeOf(*drive), useLayerCount, layerCount, zSpacing);
+    if (plan.slices < 1)
+        return gCaptureHub->ModuleText(kInfoTexts, kNoSliceInfo, { *drive->GetName() });
+    if (plan.slices == 1)
+        return gCaptureHub->ModuleText(
+            kInfoTexts, kOneSliceInfo, { FormatFDrivePosForDisplay(plan.bottom), *drive->GetName() });
     return gCaptureHub->ModuleText(kInfoTexts, kStackInfo,
-        { CBetterString(long(std::min(slices, kLargestNumber))),
-            CBetterString(double(spacing), CBetterString::kGeneralFormat, 6), FormatFDrivePosForDisplay(bottom),
-            FormatFDrivePosForDisplay(top), *drive->GetName() });
+        { CBetterString(long(plan.slices)), CBetterString(double(plan.spacing), CBetterString::kGeneralFormat, 6),
+            FormatFDrivePosForDisplay(plan.bottom), FormatFDrivePosForDisplay(plan.top), *drive->GetName() });
 }
 
 void ShowZStackStartButton(CToolboxDialogDirector& dialog, short startItem, short stopItem, bool haveDrive)
@@ -92,7 +105,7 @@ void SetUpZStack(MAcquisitionTool& engine, CFocusDrive* drive, bool useLayerCoun
     engine.SetFocusDrive(drive);
     // The engine works in drive units of 0.1 um.
     if (useLayerCount)
-        engine.SetNoSlices(layerCount);
+        engine.SetNoSlices(std::max(layerCount, 0L)); // a count below 1 takes no slice
     else
         engine.SetZSpacing(zSpacing * 10);
 }

@@ -5,6 +5,8 @@
 
 #include "foundation/CBetterString.h"
 
+#include "ZStackRange.h"
+
 class CFocusDrive;
 class CToolboxDialogDirector;
 class MAcquisitionTool;
@@ -12,8 +14,19 @@ class MAcquisitionTool;
 // A position in micrometres: one decimal and the micrometre unit up to 99999, then millimetres.
 CBetterString FormatFDrivePosForDisplay(double micrometres);
 
-// The number of slices, their distance, the range and the drive's name; without a drive, that z-stacks cannot be
-// acquired.
+// What the engine will take over a stack's range: how many slices, how far apart (um), and where the first and the
+// last lie (um). A count below 1 or a spacing below 0 takes none; a count of 1, a spacing of 0 or a range of no
+// extent takes one, at the bottom.
+struct ZStackPlan {
+    double slices = 0;
+    float spacing = 0;
+    double bottom = 0;
+    double top = 0;
+};
+ZStackPlan PlanZStack(const ZStackRange& range, bool useLayerCount, long layerCount, float zSpacing);
+
+// The number of slices, their distance, the first and the last slice's positions and the drive's name, or where
+// the one slice lies, or that none will be taken; without a drive, that z-stacks cannot be acquired.
 CBetterString ZStackInfoText(CFocusDrive* drive, bool useLayerCount, long layerCount, float zSpacing);
 
 // Start, or without a drive a button that closes the dialog (and the stop button disabled).

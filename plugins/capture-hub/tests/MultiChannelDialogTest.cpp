@@ -389,6 +389,8 @@ TEST_F(MultiChannelDialogTest, TheZStackDialogRunsEveryChannelAtEachSlice)
     Devices({ &wheel });
     auto dialog = OpenZStack();
     EXPECT_EQ(dialog->GetDrive(), &drive);
+    EXPECT_EQ(dialog->GetTextItemText(CAcquireMultiChannelZStackDlg::kInfoItem), "1 slice at 0.0 \xB5m on Test drive.")
+        << "the summary of the opening count";
     Choose(*dialog, CAcquireMultiChannelDlg::kFilterDevicePopup, 3);
     Click(*dialog, CAcquireMultiChannelDlg::kChannelCheckBox + 2);
     // A key typed into the count box is a hit on it: the summary follows.
@@ -401,7 +403,7 @@ TEST_F(MultiChannelDialogTest, TheZStackDialogRunsEveryChannelAtEachSlice)
     Choose(*dialog, CAcquireMultiChannelZStackDlg::kLayerSpacingRadioButton, 1);
     EXPECT_EQ(dialog->GetControlValue(CAcquireMultiChannelZStackDlg::kLayerCountRadioButton), 0);
     EXPECT_EQ(dialog->GetTextItemText(CAcquireMultiChannelZStackDlg::kInfoItem),
-        "3 slices 40 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive.");
+        "3 slices 40 \xB5m apart, from 0.0 \xB5m to 80.0 \xB5m on Test drive.");
 
     dialog->DoCommand(CAcquisitionDlg::kStartCommand);
     EXPECT_EQ(LayerNames(),

@@ -51,9 +51,13 @@ TEST_F(ZStackDialogTest, TheInformationTextShowsWhatTheStackWillBe)
         const char* info;
     } cases[] = {
         { false, "10", "11 slices 10 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
-        { false, "0", "1 slices 0 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
-        { true, "1", "1 slices 0 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
-        { true, "0", "0 slices 0 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
+        // The last slice lies where the spacing ends, short of the top.
+        { false, "40", "3 slices 40 \xB5m apart, from 0.0 \xB5m to 80.0 \xB5m on Test drive." },
+        { false, "0", "1 slice at 0.0 \xB5m on Test drive." },
+        { false, "-5", "No slice will be taken on Test drive: the count is below 1 or the spacing below 0." },
+        { true, "1", "1 slice at 0.0 \xB5m on Test drive." },
+        { true, "0", "No slice will be taken on Test drive: the count is below 1 or the spacing below 0." },
+        { true, "-3", "No slice will be taken on Test drive: the count is below 1 or the spacing below 0." },
         { true, "5", "5 slices 25 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
         // An empty box keeps the last number.
         { true, "", "5 slices 25 \xB5m apart, from 0.0 \xB5m to 100.0 \xB5m on Test drive." },
@@ -104,7 +108,7 @@ TEST_F(ZStackDialogTest, TheInformationTextFollowsTypingAndShowsTheRangeTheStack
     drive.MoveToZPos(1234, 0);
     drive.moves.clear();
     auto dialog = Open(&drive);
-    EXPECT_EQ(Info(*dialog), "1 slices 0 \xB5m apart, from 113.4 \xB5m to 133.4 \xB5m on Test drive.");
+    EXPECT_EQ(Info(*dialog), "1 slice at 113.4 \xB5m on Test drive.") << "the one slice is taken at the bottom";
     WindowRef window = GetDialogWindow(dialog->GetDialog());
     Rect everything = { -32000, -32000, 32000, 32000 };
     ValidWindowRect(window, &everything);
