@@ -47,7 +47,7 @@ resource 'STR#' (25602, "PVCAM names", purgeable) {
     "Colour mode";
     "Colour Balance";
     "Alternate readout";
-    "Gain";
+    "Gain index"; // a position in the camera's gain table, not the frame grabbers' gain in per cent
     "Readout Speed";
     "Multiplication Gain";
 };

@@ -391,7 +391,8 @@ TEST_F(PhotometricsGrabberTest, ACapturedLayerCarriesTheGainAsUserData)
     auto document = std::make_unique<CBenchMainDocument>(nullptr, 16, 8, nullptr);
     CLayer* layer = document->GetLayerManager()->AddNewLayer(1, 8, reinterpret_cast<ConstStr255Param>("\x01L"), false);
     ASSERT_NE(layer, nullptr);
-    const CBetterString name("Gain");
+    // Not the frame grabbers' "Gain", which the layer's user data shows in per cent.
+    const CBetterString name("Gain index");
     EXPECT_EQ(module.DispatchPlugMessage(10918, layer), 0);
     EXPECT_EQ(layer->GetUserDataByName(name), nullptr) << "no current grabber";
     EXPECT_EQ(module.DispatchPlugMessage(10918, nullptr), 0);
@@ -403,6 +404,7 @@ TEST_F(PhotometricsGrabberTest, ACapturedLayerCarriesTheGainAsUserData)
     CVariable* gain = layer->GetUserDataByName(name);
     ASSERT_NE(gain, nullptr);
     EXPECT_EQ(gain->GetAsCString(), "2 ");
+    EXPECT_EQ(layer->GetUserDataByName(CBetterString("Gain")), nullptr);
     app.hub->current = nullptr;
 }
 
