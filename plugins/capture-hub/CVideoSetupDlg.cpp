@@ -23,7 +23,7 @@
 namespace {
 
 // Texts of the module's list gRB + 1.
-enum : short { kCaptureTexts = 1, kNoneText = 3, kNoControlsText = 6, kNoFrameText = 7 };
+enum : short { kCaptureTexts = 1, kNoneText = 3, kNoControlsText = 6, kNoFrameText = 7, kFrameNotKnownText = 13 };
 // The pop-ups' menus, from the resource base: their titles name them.
 enum : short {
     kGrabberMenu = 0,
@@ -297,7 +297,7 @@ void CVideoSetupDlg::UpdateFrameSize()
         grabber->GetFrameRect(&frame);
     CBetterString text;
     if (EmptyRect(&frame)) {
-        text = CaptureText(kNoFrameText);
+        text = CaptureText(grabber ? kFrameNotKnownText : kNoFrameText);
     } else {
         text = CBetterString(long(frame.right - frame.left));
         text += " x ";

@@ -52,11 +52,20 @@ public:
         ++setUps;
     }
     void TearDownDialogPane() override { ++tearDowns; }
+    // A camera that tells its frame only once it runs, as a board's camera before it is initialised.
+    void GetFrameRect(Rect* rect) override
+    {
+        if (frameKnown)
+            CTestFrameGrabber::GetFrameRect(rect);
+        else
+            *rect = Rect { 0, 0, 0, 0 };
+    }
 
     static constexpr short kRowHeight = 20;
     short panelWidth = 336;
     short panelHeight = 60;
     short input = 1;
+    bool frameKnown = true;
     int setUps = 0;
     int tearDowns = 0;
 };
@@ -247,6 +256,18 @@ TEST_F(VideoSetupDialogTest, AChangedFormatRebuildsTheControlsOnceKeepingTheChos
     EXPECT_FALSE(dialog.RebuildPending());
     EXPECT_EQ(dialog.GetPopup(CVideoSetupDlg::kControlItem)->GetValue(), 3);
     EXPECT_EQ(ShownControl(dialog), 8) << "the control of the same name is shown again";
+}
+
+TEST_F(VideoSetupDialogTest, AGrabberWhoseFrameIsNotKnownYetSaysSoAndNotThatThereIsNone)
+{
+    PanelGrabber* grabber = RegisterPanelGrabber();
+    grabber->frameKnown = false;
+    CVideoSetupDlg dialog(gRB, app.get(), hub->GetRegistry());
+    Choose(dialog, CVideoSetupDlg::kGrabberItem, ItemOf(grabber));
+    EXPECT_EQ(FrameSize(dialog), "Not known until the camera starts");
+    Choose(dialog, CVideoSetupDlg::kGrabberItem, CVideoSetupDlg::kNoGrabberItem);
+    EXPECT_EQ(FrameSize(dialog), "No frame grabber");
+    dialog.DoCommand(kCancelCommand);
 }
 
 } // namespace
