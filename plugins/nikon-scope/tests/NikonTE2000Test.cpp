@@ -1,6 +1,7 @@
 // The TE2000 on its emulator: reply types and values, the status checker and the version report, the mounted
 // parts, shutters and turrets that change only once the stand took them, the Uniblitz shutters of the module's
 // option, the Z drive's travel and refusals, and the lamp.
+#include "CNikonShutter.h"
 #include "MNikonTE2000Analyzer.h"
 #include "MNikonTE2000Command.h"
 #include "MNikonTE2000EpiShutter.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using nikon_test::Lines;
 using nikon_test::NikonTest;
@@ -328,4 +330,54 @@ TEST_F(NikonTest, ATE2000ComingOnlineHoldsNoIdlePassWhateverItAnswers)
     ComeOnlineInEachMode(
         true, modes, [] { return new MNikonTE2000FilterBlock; },
         [](CFilterwheel& block) { block.SetFilterPosition(2, CSerialCommand::kSynchronous); }, 500);
+}
+
+// A stand silent from its first byte never comes online: its polls go out without waiting and hold no idle pass,
+// nothing is handed over, and once the first poll has marked the line silent a command fails at once.
+TEST_F(NikonTest, AStandSilentFromTheStartHoldsNothing)
+{
+    for (bool te2000 : { false, true }) {
+        SCOPED_TRACE(te2000 ? "TE2000" : "E1000");
+        if (te2000)
+            StartTE2000({ "--mute" });
+        else
+            StartE1000({ "--mute" });
+        CNikonStatusChecker* checker
+            = te2000 ? static_cast<CNikonStatusChecker*>(TE2000().GetChecker()) : E1000().GetChecker();
+        ASSERT_TRUE(RunUntil([&] { return checker->GetQueue()->IsSilent(); }));
+        Send(kMicroscopeMsgRegisterAll);
+        Send(kFocusMsgRegisterAll);
+        Send(kFilterMsgRegisterAll);
+        EXPECT_TRUE(Handed<CFilterwheel>('fwhl', 12702).empty());
+        toolbox::UseVirtualClock(true);
+        double longest = 0;
+        for (int poll = 0; poll < 2; ++poll) {
+            Advance(CNikonStatusChecker::kPollInterval + 1);
+            longest = std::max(longest, Seconds([&] { module->Idle(); }));
+            ASSERT_TRUE(RunUntil([&] { return checker->GetQueue()->GetQueueSize() == 0; }));
+        }
+        toolbox::UseVirtualClock(false);
+        RecordProperty(std::string("longest idle, silent from the first byte, ") + (te2000 ? "TE2000" : "E1000"),
+            std::to_string(longest));
+        EXPECT_LT(longest, 0.1);
+        EXPECT_FALSE(checker->IsOnline());
+        std::unique_ptr<CFilterwheel> device(
+            te2000 ? static_cast<CFilterwheel*>(new MNikonTE2000FilterBlock) : new CNikonShutter);
+        device->InitialiseSerialComms();
+        long error = 0;
+        const double took = Seconds([&] {
+            error = FailureOf([&] {
+                if (te2000)
+                    device->SetFilterPosition(2, CSerialCommand::kSynchronous);
+                else
+                    device->SetShutterState(kShutterOpen, CSerialCommand::kSynchronous);
+            });
+        });
+        EXPECT_EQ(error, kErrSerialBusy);
+        RecordProperty(std::string("longest action, silent from the first byte, ") + (te2000 ? "TE2000" : "E1000"),
+            std::to_string(took));
+        EXPECT_LT(took, 0.1) << "refused at once on the silent line";
+        device.reset();
+        StopHost();
+    }
 }
