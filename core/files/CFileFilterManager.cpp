@@ -717,6 +717,22 @@ long CFileFilterManager::RunSaveDialog(MFileSpec& spec, unsigned long type, cons
         filter->GetFileType()->GetName().GetPStr(name);
         dialog.AppendFormatType(name);
     }
+    // The file's own format, else LIFF, is chosen first; a document's file gives its folder and name.
+    auto own = std::find_if(filters.begin(), filters.end(),
+        [type](CFileFilter* filter) { return filter->GetSavedFileType(nullptr) == OSType(type); });
+    if (own == filters.end())
+        own = std::find(filters.begin(), filters.end(), mLiffFilter);
+    if (own != filters.end()) {
+        NavMenuItemSpec entry {};
+        entry.menuType = OSType(own - filters.begin());
+        dialog.DoNavCustomPopUpSelection(&entry, nullptr);
+    }
+    if (spec.DoesExist()) {
+        Str255 name;
+        spec.GetFileName().GetPStr(name);
+        dialog.SetDefaultFilenameForNextDialogFromPascalString(name);
+        dialog.SetStartFolderForNextDialog(spec.GetParent());
+    }
     unsigned long flags = 0;
     dialog.GetOptionsFlagsForNextDialog(&flags);
     dialog.SetOptionFlagsForNextDialog(flags | kNavDontConfirmReplacement);

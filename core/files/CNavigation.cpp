@@ -279,6 +279,12 @@ void CNavigation::SetDefaultFilenameForNextDialogFromPascalString(const unsigned
     ReplaceString(&mOptions.saveFileName, name);
 }
 
+void CNavigation::SetStartFolderForNextDialog(const MFileSpec& folder)
+{
+    mStartFolder = folder;
+    mHasStartFolder = true;
+}
+
 void CNavigation::ClearFileTypeList()
 {
     if (mTypeList)
@@ -391,6 +397,15 @@ void CNavigation::DoNavEvent(long message, NavCBRec* record)
         break;
     case kNavCBStart:
         mWindow = record->window;
+        if (mHasStartFolder) {
+            FSRef folder = mStartFolder.GetResolvedFSRef(false);
+            AEDesc location {};
+            if (AECreateDesc(typeFSRef, &folder, sizeof folder, &location) == noErr) {
+                // A folder that has gone meanwhile leaves the dialog where it starts anyway.
+                NavCustomControl(record->context, kNavCtlSetLocation, &location);
+                AEDisposeDesc(&location);
+            }
+        }
         if (record->customRect.bottom > 0 && record->customRect.right >= 1) {
             mCustomAreaUp = true;
             SetUpCustomArea(&record->customRect, record);

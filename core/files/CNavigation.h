@@ -46,6 +46,8 @@ public:
     virtual void SetWindowTitleForNextDialogFromPascalString(const unsigned char* title);
     virtual void SetPromptForNextDialogFromPascalString(const unsigned char* prompt);
     virtual void SetDefaultFilenameForNextDialogFromPascalString(const unsigned char* name);
+    // The folder the next dialog shows first (else the one the last dialog was accepted in).
+    void SetStartFolderForNextDialog(const MFileSpec& folder);
     virtual void ClearFileTypeList();
     virtual void AddFileTypeToList(unsigned long type);
     // The application's 'open' 128 resource becomes the type list (none: no list).
@@ -92,6 +94,8 @@ protected:
     bool mCustomAreaUp;
     long mChosenFormatIndex;
     TCFArray<CFStringRef> mFormats;
+    MFileSpec mStartFolder;
+    bool mHasStartFolder = false;
 
 private:
     // Runs a dialog made by make (which sets the state), reads the reply into read unless cancelled; the reply

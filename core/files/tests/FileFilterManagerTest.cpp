@@ -536,6 +536,41 @@ TEST_F(FileFilterManagerTest, SaveDialogFixesTheExtensionAndAsksBeforeReplacing)
     EXPECT_EQ(ReadBytes(folder + "/cells.liff").size(), 3u); // asking never writes
 }
 
+// The Save dialog of a document opened from a file starts in that file's folder, wherever the last dialog was,
+// with the file's name and its format chosen; one of a file no filter writes (JPEG, here an unknown type) has
+// LIFF chosen, and the name takes LIFF's extension.
+TEST_F(FileFilterManagerTest, TheSaveDialogStartsAtTheDocumentsFileInItsOwnFormat)
+{
+    TestFilter* test = AddTestFilter("Test images");
+    std::filesystem::create_directories(folder + "/elsewhere");
+    ASSERT_TRUE(manager->DoOpen(Write("cells.qxti", { Flat(4, 4, 1) })));
+    CBenchMainDocument* opened = manager->made[0].get();
+    struct Case {
+        OSType fileType;
+        CFileType* chosen;
+        const char* accepted; // null: the file exists, and Cancel in the question whether to replace it
+    };
+    for (const Case& c : { Case { 'QXti', test->GetFileType(), nullptr },
+             Case { 'none', manager->GetLiffFilter()->GetFileType(), "cells.liff" } }) {
+        SCOPED_TRACE(c.accepted ? "a type no filter writes" : "its own format");
+        dynamic_cast<TestImageFile*>(opened->GetFile())->SetFileType(c.fileType);
+        manager->SelectAFileType(nullptr);
+        toolbox::SetNavDefaultLocation(folder + "/elsewhere");
+        toolbox::PostKey(kVKReturn); // accepted as it stands
+        if (!c.accepted)
+            toolbox::PostKey(kVKEscape);
+        MFileSpec spec;
+        EXPECT_EQ(manager->DoSaveDialog(spec, opened), c.accepted != nullptr);
+        EXPECT_EQ(manager->GetSelectedType(), c.chosen);
+        if (c.accepted) {
+            EXPECT_EQ(spec, SpecOf(folder, c.accepted));
+        }
+        EventRecord left;
+        EXPECT_FALSE(GetNextEvent(mDownMask | keyDownMask, &left)) << left.what;
+        toolbox::ResetEvents();
+    }
+}
+
 TEST_F(FileFilterManagerTest, SaveAsWritesTheFileSafelyAndAttachesTheDocumentToIt)
 {
     liff_test::Document document;
