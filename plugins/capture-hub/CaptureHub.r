@@ -40,7 +40,7 @@ resource 'STR#' (10901, "Capture texts", purgeable) {
     "";
     "No frame grabber is chosen for capturing.";
     "Finding the exposure…";
-    "Not known until the camera starts"; // a frame grabber whose camera tells its frame size only once it runs
+    "Not known yet"; // a frame grabber whose camera tells its frame size only once it is set up and runs
 };
 
 // The camera-control tasks' failures.

@@ -264,7 +264,7 @@ TEST_F(VideoSetupDialogTest, AGrabberWhoseFrameIsNotKnownYetSaysSoAndNotThatTher
     grabber->frameKnown = false;
     CVideoSetupDlg dialog(gRB, app.get(), hub->GetRegistry());
     Choose(dialog, CVideoSetupDlg::kGrabberItem, ItemOf(grabber));
-    EXPECT_EQ(FrameSize(dialog), "Not known until the camera starts");
+    EXPECT_EQ(FrameSize(dialog), "Not known yet");
     Choose(dialog, CVideoSetupDlg::kGrabberItem, CVideoSetupDlg::kNoGrabberItem);
     EXPECT_EQ(FrameSize(dialog), "No frame grabber");
     dialog.DoCommand(kCancelCommand);
