@@ -67,6 +67,7 @@ void CLeicaStatusChecker::Idle()
     how.id = kPresenceID;
     how.priority = 100;
     how.logErrors = false;
+    how.probe = true;
     try {
         leica::Send(*this, leica::Command(50013), how);
     } catch (const toolbox::ThreadDisposal&) {

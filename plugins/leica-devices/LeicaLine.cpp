@@ -54,6 +54,7 @@ void Prepare(CLeicaCommand& command, const CBetterString& text, const Sending& h
     command.SetTimeout(how.timeout);
     command.SetLogErrors(how.logErrors);
     command.SetNumberReply(how.numberReply);
+    command.SetProbe(how.probe);
 }
 
 } // namespace

@@ -36,6 +36,8 @@ struct Sending {
     SInt32 timeout = CLeicaCommand::kLeicaTimeout;
     bool logErrors = true;
     bool numberReply = false;
+    // An idle poll that every stand answers: unanswered, it tells the line is silent.
+    bool probe = false;
 };
 // Posts a new command, deleted by the queue once done; a waiting one raises its error.
 void Send(CSerialDevice& device, const CBetterString& text, const Sending& how = {});

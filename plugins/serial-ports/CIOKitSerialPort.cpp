@@ -300,7 +300,7 @@ void CIOKitSerialPort::WriteData(const void* bytes, UInt32 length)
         if (AbortRequested())
             Failure(kErrSerialCancelled, 0);
         if (TicksPassed(deadline))
-            Failure(kErrSerialTimeout, 0);
+            SendHeld();
         Pause(waitStart, POLLOUT, deadline);
     }
     WaitUntilSent(waitStart, deadline);
@@ -322,9 +322,15 @@ void CIOKitSerialPort::WaitUntilSent(UInt64 waitStart, UInt32 deadline)
         if (AbortRequested())
             Failure(kErrSerialCancelled, 0);
         if (TicksPassed(deadline))
-            Failure(kErrSerialTimeout, 0);
+            SendHeld();
         Pause(waitStart, 0, deadline);
     }
+}
+
+void CIOKitSerialPort::SendHeld()
+{
+    ++itsSendsHeld;
+    Failure(kErrSerialTimeout, 0);
 }
 
 void CIOKitSerialPort::ReadData(void* buffer, UInt32 length)

@@ -38,6 +38,8 @@ private:
     // A quiet line answers at once (the descriptor does not block).
     bool PeekByte();
     [[noreturn]] void LineLost(int error);
+    // A write ran out of its time with bytes the line did not take (the device held them back): 12501.
+    [[noreturn]] void SendHeld();
     // Waits until the line's output queue is empty, failing as a write does at the deadline or an abort.
     void WaitUntilSent(UInt64 waitStart, UInt32 deadline);
     // Lets the other threads run while the line is quiet (events: what is waited for, POLLIN, POLLOUT or 0 for

@@ -260,6 +260,7 @@ void CSerialCommandQueue::Run(CSerialCommand* command)
         return;
     }
     UInt64 heardBefore = itsPort->GetBytesHeard();
+    UInt64 heldBefore = itsPort->GetSendsHeld();
     itsCurrent = command;
     itsExecutor = CThread::GetCurrentThreadID();
     itsPort->SetPosterWaiting(command->GetType() != CSerialCommand::kAsynchronous);
@@ -280,7 +281,9 @@ void CSerialCommandQueue::Run(CSerialCommand* command)
     const bool heard = itsPort->GetBytesHeard() != heardBefore;
     const SInt16 error = command->GetError();
     itsOutOfStep = heard && (error == kErrSerialTimeout || error == kErrSerialBadReply);
-    NoteAnswer(error, heard, command->TellsSilence());
+    // A question the device held back with its flow control never went out: its time-out tells nothing of silence.
+    const bool asked = itsPort->GetSendsHeld() == heldBefore;
+    NoteAnswer(error, heard, command->TellsSilence() && asked);
 }
 
 // A device whose reply outlasted its time-out, or that answered garbage, may still be sending: the next command

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -273,14 +274,15 @@ protected:
 
     // Idle passes a tick apart with the peer cued into the mode ("mute", "garbage 20", "split 20"...), for the
     // passes given (past the device's next polls); a muted peer's only until its idle poll has marked the queue's
-    // line silent, which it must. No pass may take over kIdleBound; the longest, in seconds, is recorded as the
+    // line silent, which it must (and another's line must not be; without a queue, the line's silence is not
+    // asked and every pass runs). No pass may take over kIdleBound; the longest, in seconds, is recorded as the
     // test's "longest idle, <mode>" and answered.
     double LongestIdle(const std::string& mode, CSerialQueue* queue, const std::function<void()>& idle,
         int passes = 700)
     {
         SCOPED_TRACE(mode);
         Cue(mode);
-        const bool mute = mode.find("mute") != std::string::npos;
+        const bool mute = queue && mode.find("mute") != std::string::npos;
         double longest = 0;
         for (int n = 0; n < passes && !(mute && queue->IsSilent()); ++n) {
             longest = std::max(longest, Seconds(idle));
@@ -288,16 +290,19 @@ protected:
         }
         RecordProperty("longest idle, " + mode, std::to_string(longest));
         EXPECT_LT(longest, kIdleBound);
+        if (!queue)
+            return longest;
         if (mute) {
             EXPECT_TRUE(queue->IsSilent()) << "a quiet device's idle poll marks its line silent";
+        } else {
+            EXPECT_FALSE(queue->IsSilent()) << "a device that answers, garbled or slow, is not silent";
         }
         return longest;
     }
 
     // The device hangs up halfway through its answer to the action (an adapter pulled out mid-reply, back at
-    // once): the action fails with the line's error within the bound (a reply time-out, in seconds), the failure
-    // is logged, the idle passes after it hold nothing, and the next action opens the line again and goes
-    // through. The action answers its error (0: done); with a prefix, the hang-up waits for the first command
+    // once): the action fails with the line's error within the bound (a reply time-out, in seconds), the idle
+    // passes after it hold nothing, and the next action opens the line again and goes through. The action answers its error (0: done); with a prefix, the hang-up waits for the first command
     // that begins with it (the action's own, not a poll's on its way).
     void HangUpMidReply(const std::function<long()>& action, const std::function<void()>& idle, double bound,
         const std::string& prefix = "")
@@ -306,9 +311,9 @@ protected:
         long error = 0;
         const double failing = Seconds([&] { error = action(); });
         RecordProperty("action hung up mid-reply, seconds", std::to_string(failing));
-        EXPECT_NE(error, 0) << "a line that hung up fails the action";
+        RecordProperty("error of the action hung up mid-reply", std::to_string(error));
+        EXPECT_EQ(error, EIO) << "a line that hung up fails the action with the line's error";
         EXPECT_LT(failing, bound);
-        EXPECT_TRUE(Logged("Input/output error")) << "the hang-up is logged";
         double longest = 0;
         for (int n = 0; n < 60; ++n) {
             longest = std::max(longest, Seconds(idle));

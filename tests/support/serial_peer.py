@@ -217,7 +217,7 @@ class LinePeer:
             os.write(master, reply[at:at + 1])
 
     def hang_up(self, master, reply, link):
-        """Half the reply, then the line closes; the next terminal opens at the link."""
+        """Half the reply, then the line closes; the next terminal is at the link before the old one closes."""
         self.hanging = False
         if reply:
             os.write(master, reply[:len(reply) // 2])

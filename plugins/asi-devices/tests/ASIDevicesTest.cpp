@@ -254,3 +254,17 @@ TEST_F(ASITest, AQuietGarbledOrSlowControllerHoldsNoIdlePass)
         StopHost();
     }
 }
+
+// A controller that hangs up halfway through answering a move fails it with the line's error at once, holds no
+// idle pass, and takes the next move once the line is back.
+TEST_F(ASITest, AControllerThatHangsUpMidReplyFailsTheMoveAndTakesTheNext)
+{
+    Start();
+    EXPECT_EQ(Send(kSerialMsgServerStarting), 0);
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    CASIFocusDrive* drive = module->GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    HangUpMidReply([&] { return FailureOf([&] { drive->MoveToZPos(500, false); }); }, [&] { module->Idle(); },
+        double(CASIFocusDrive::kMoveToTimeout) / 60, "\\xFFAMOVE");
+    EXPECT_EQ(drive->GetZPosition(), 500);
+}

@@ -172,3 +172,31 @@ TEST_F(CRITest, AnRGBFilterWithoutAServerIsNotRegisteredAndTheFailureGoesToTheCa
     EXPECT_NE(alone->GetRGBFilter(), nullptr);
     delete alone;
 }
+
+// A filter that garbles its replies, answers a byte at a time or goes quiet holds no idle pass over 100 ms (past
+// its next status poll, every 600 ticks, and that poll's time-out); a quiet one's poll marks its line silent and a
+// wavelength then fails at once.
+TEST_F(CRITest, AGarbledSlowOrQuietFilterHoldsNoIdlePassNorAWavelength)
+{
+    Start();
+    CCRIPolychromeDevice* filter = Register();
+    ASSERT_NE(filter, nullptr);
+    for (const char* mode : { "garbage 20", "split 20", "mute" })
+        LongestIdle(mode, filter->GetQueue(), [&] { filter->Idle(); },
+            CCRIPolychromeDevice::kPollInterval + 2 * CCRIPolychromeDevice::kTimeout);
+    const double choice = Seconds([&] { EXPECT_NE(FailureOf([&] { filter->SetWavelength(610); }), 0); });
+    RecordProperty("wavelength, quiet filter", std::to_string(choice));
+    EXPECT_LT(choice, kIdleBound);
+}
+
+// A filter that hangs up halfway through its version line fails the query with the line's error at once, holds no
+// idle pass, and answers the next once the line is back.
+TEST_F(CRITest, AFilterThatHangsUpMidReplyFailsTheQueryAndAnswersTheNext)
+{
+    Start();
+    CCRIPolychromeDevice* filter = Register();
+    ASSERT_NE(filter, nullptr);
+    HangUpMidReply([&] { return FailureOf([&] { filter->GetDeviceDetails(); }); }, [&] { filter->Idle(); },
+        double(CCRIPolychromeDevice::kTimeout) / 60, "V?");
+    EXPECT_DOUBLE_EQ(filter->GetUpperWavelength(), 720);
+}

@@ -309,3 +309,21 @@ TEST_F(LeicaStandTest, AStandThatNeverAnswersIsNotAskedForEachUnit)
     ASSERT_TRUE(ComeOnline());
     EXPECT_FALSE(module->GetFilterDevices().empty()) << "offered once the stand answered";
 }
+
+// A stand that hangs up halfway through answering a focus move fails it with the line's error at once and takes
+// the next move once the line is back; one that garbles its replies or answers a byte at a time once online holds
+// no idle pass over 100 ms, and is not taken for a silent one.
+TEST_F(LeicaStandTest, AHungUpGarbledOrSlowStandHoldsNoIdlePass)
+{
+    Start({ "--rate", "57600" });
+    ASSERT_TRUE(ComeOnline());
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    EXPECT_EQ(Send(kFilterMsgRegisterAll), 0);
+    CLeicaCTRFDrive* drive = module->GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    HangUpMidReply([&] { return FailureOf([&] { drive->MoveToZPos(100, 0); }); }, [&] { module->Idle(); },
+        double(CLeicaCTRFDrive::kMoveToTimeout) / 60, "71022");
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), 100);
+    for (const char* mode : { "garbage 20", "split 20" })
+        LongestIdle(mode, drive->GetQueue(), [&] { module->Idle(); }, 300);
+}

@@ -1,5 +1,6 @@
 // The older Leica microscope and XY stage on the emulator: nosepiece, lamp through the bundle's table, the stage's
 // moves, its speed emulation on the virtual clock and its calibration with the range it keeps.
+#include "CLeicaCommand.h"
 #include "CLeicaMicroscope.h"
 #include "CLeicaXYStage.h"
 #include "LeicaStandFixture.h"
@@ -318,4 +319,28 @@ TEST_F(LeicaStandTest, AStopDuringTheCalibrationsWayBackStillEndsItCalibrated)
     const Lines received = Received();
     EXPECT_TRUE(Has(received, "10002200000 300000")) << "the way back";
     EXPECT_FALSE(Has(received, "10010")) << "a stop on the way back does not halt the stage";
+}
+
+// A stand that hangs up halfway through answering a stage move fails it with the line's error at once and takes
+// the next move once the line is back. One that garbles its replies, answers a byte at a time or goes quiet holds
+// no idle pass over 100 ms (past the checker's next presence poll, every 300 ticks); a quiet one's poll marks its
+// line silent and a stage move then fails at once.
+TEST_F(LeicaStandTest, AHungUpGarbledSlowOrQuietStandHoldsNoIdlePassNorAMove)
+{
+    Start();
+    ASSERT_TRUE(ComeOnline());
+    ASSERT_EQ(Send(kStageMsgRegisterAll), 0);
+    CLeicaXYStage* stage = module->GetXYStage();
+    ASSERT_NE(stage, nullptr);
+    XYStagePoint target { 1000, -20 };
+    const auto move = [&] { return quorvex_test::FailureOf([&] { stage->MoveStageTo(&target, 1); }); };
+    HangUpMidReply(move, [&] { module->Idle(); }, double(CLeicaCommand::kLeicaTimeout) / 60, "10002");
+    EXPECT_EQ(stage->GetPosition(), target);
+    for (const char* mode : { "garbage 20", "split 20", "mute" })
+        LongestIdle(mode, module->GetStatusChecker()->GetQueue(), [&] { module->Idle(); }, 400);
+    long error = 0;
+    const double quiet = Seconds([&] { error = move(); });
+    EXPECT_NE(error, 0);
+    RecordProperty("stage move, quiet stand", std::to_string(quiet));
+    EXPECT_LT(quiet, kIdleBound);
 }

@@ -9,6 +9,7 @@
 #include "foundation/Preferences.h"
 #include "shared/devices/DeviceManagers.h"
 #include "shared/serial/CSerialCommand.h"
+#include "support/FailureOf.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/Clock.h"
 
@@ -194,4 +195,36 @@ TEST_F(OlympusBXDevicesTest, TheStandReadsTheLampOnlyWhenSwitchedOnAndGetsLightP
         (Lines { "1UNIT?", "1UNIT?", "1LOG IN", "1LMP 43", "1LOG OUT", "1LOG IN", "1LMPSW ON", "1LOG OUT", "1LOG IN",
             "1OB 3", "1LOG OUT", "1LMPSW?", "1LMP?", "1LMPSW?", "1LMP?", "1OB?", "1LOG IN", "1PRISM 2", "1LOG OUT",
             "1PRISM?", "1LOG IN", "1LMPSW OFF", "1LOG OUT" }));
+}
+
+// A controller that garbles its replies, answers a byte at a time or goes quiet holds no idle pass over 100 ms
+// (past the devices' next polls).
+TEST_F(OlympusBXDevicesTest, AGarbledSlowOrQuietControllerHoldsNoIdlePass)
+{
+    StartBX();
+    Send(kMicroscopeMsgRegisterAll);
+    Send(kFocusMsgRegisterAll);
+    Send(kFilterMsgRegisterAll);
+    ASSERT_TRUE(RunUntil([&] {
+        module->Idle();
+        return module->GetBXController()->GetFocusDrive() != nullptr;
+    }));
+    for (const char* mode : { "garbage 20", "split 20", "mute" })
+        LongestIdle(mode, nullptr, [&] { module->Idle(); }, 400);
+}
+
+// A controller that hangs up halfway through answering a focus move fails it with the line's error at once, holds
+// no idle pass, and takes the next move once the line is back.
+TEST_F(OlympusBXDevicesTest, AControllerThatHangsUpMidReplyFailsTheMoveAndTakesTheNext)
+{
+    StartBX();
+    Send(kFocusMsgRegisterAll);
+    COlympusBXFDrive* drive = module->GetBXController()->GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    drive->UpdateZPosition(false);
+    HangUpMidReply([&] { return quorvex_test::FailureOf([&] { drive->MoveByZPos(-5, false); }); },
+        [&] { module->Idle(); }, 480.0 / 60, "2MOV"); // a move's time-out
+    const long after = drive->GetAbsoluteZPosition();
+    drive->UpdateZPosition(false);
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), after) << "the drive knows where the stand is";
 }

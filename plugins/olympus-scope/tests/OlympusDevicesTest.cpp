@@ -312,3 +312,16 @@ TEST_F(OlympusDevicesTest, AQuietGarbledOrSlowStandHoldsNoIdlePass)
         StopHost();
     }
 }
+
+// A stand that hangs up halfway through answering a focus move fails it with the line's error at once, holds no
+// idle pass, and takes the next move once the line is back.
+TEST_F(OlympusDevicesTest, AStandThatHangsUpMidReplyFailsTheMoveAndTakesTheNext)
+{
+    StartAll();
+    ASSERT_TRUE(module->IsStandOnline());
+    COlympusFDrive* drive = module->GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    HangUpMidReply([&] { return FailureOf([&] { drive->MoveToZPos(123456, false); }); }, [&] { module->Idle(); },
+        double(COlympusFDrive::kMoveTimeout) / 60, "POS\\x20");
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), 123460);
+}

@@ -326,6 +326,32 @@ TEST_F(SerialQueueTest, ASilentDeviceFailsWaitingPostsAtOnceUntilItIsHeardAgain)
     EXPECT_EQ(pty.Receive(2), "E\r");
 }
 
+// A device on a software-handshake line that sent the stop character (a garbled answer may hold one) keeps the
+// next probe from going out at all: that probe's time-out says nothing of silence. Once the device lets the line
+// go again, the probe goes out, and one it leaves unanswered marks the line silent.
+TEST_F(SerialQueueTest, AProbeTheDeviceHeldBackDoesNotMarkTheLineSilent)
+{
+    queue->SetPortConfig(serial_test::Config(9600, 3, 0, 0, CSerialPortConfig::kSoftwareHandshake));
+    auto probe = [&] {
+        CSerialCommand command;
+        command.SetCommandString("LOG?\r");
+        command.SetType(CSerialCommand::kSynchronous);
+        command.SetTimeout(20);
+        command.SetProbe(true);
+        return FailureOf([&] { queue->Post(&command); });
+    };
+    pty.Send("#\x13\r");
+    // The line takes each control character before the probe flushes what came in.
+    CThread::SleepTicks(3);
+    EXPECT_EQ(probe(), kErrSerialTimeout);
+    EXPECT_FALSE(queue->IsSilent()) << "the question never left";
+    pty.Send("\x11");
+    CThread::SleepTicks(3);
+    EXPECT_EQ(probe(), kErrSerialTimeout);
+    EXPECT_TRUE(queue->IsSilent());
+    EXPECT_NE(pty.Receive(5).find("LOG?"), std::string::npos);
+}
+
 TEST_F(SerialQueueTest, EndlessReplyStopsAtTheLineBuffer)
 {
     std::atomic<bool> sent { false };

@@ -48,6 +48,9 @@ public:
     bool IsPosterWaiting() const { return itsPosterWaiting; }
     // How many bytes the line has delivered since it was made: whether a device said anything during a command.
     UInt64 GetBytesHeard() const { return itsBytesHeard; }
+    // How many writes ran out of time with bytes the line had not taken (held back by the device's flow control):
+    // whether a command's question went out at all.
+    UInt64 GetSendsHeld() const { return itsSendsHeld; }
 
 protected:
     // The line went away under its holders: the device is closed, the count stays.
@@ -60,6 +63,7 @@ protected:
     const Boolean* itsAbortFlag = nullptr;
     bool itsPosterWaiting = false;
     UInt64 itsBytesHeard = 0;
+    UInt64 itsSendsHeld = 0;
 
 private:
     // Opens the device and applies the settings, or leaves it closed.

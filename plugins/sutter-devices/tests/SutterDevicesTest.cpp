@@ -254,3 +254,36 @@ TEST_F(SutterTest, AQuietControllerCostsOneTimeOutAndIsFoundAgainLater)
     EXPECT_FALSE(a->GetQueue()->IsSilent());
     StopHost();
 }
+
+// The controller has no idle poll, so only a move waits on it: a garbled answer fails the move at once, one that
+// comes a byte at a time holds it no longer than its bytes take, and neither marks the line silent.
+TEST_F(SutterTest, AGarbledOrSlowAnswerHoldsAMoveNoLongerThanTheAnswer)
+{
+    Start();
+    RegisterAll();
+    CSutterFilterwheel* a = module->GetWheel(0);
+    Cue("on \\x23 garbage");
+    const double garbled
+        = Seconds([&] { EXPECT_EQ(FailureOf([&] { a->SetFilterPosition(4, 1); }), kErrSerialBadReply); });
+    RecordProperty("move, garbled answer", std::to_string(garbled));
+    EXPECT_LT(garbled, kIdleBound);
+    EXPECT_FALSE(a->GetQueue()->IsSilent()) << "the controller answered";
+    Cue("on \\x22 split");
+    const double split = Seconds([&] { EXPECT_EQ(FailureOf([&] { a->SetFilterPosition(3, 1); }), 0); });
+    RecordProperty("move, answer a byte at a time", std::to_string(split));
+    EXPECT_LT(split, double(CSutterFilterwheel::kMoveTimeout) / 60);
+    EXPECT_EQ(a->GetFilterPosition(), 3);
+    EXPECT_FALSE(a->GetQueue()->IsSilent());
+}
+
+// A controller that hangs up halfway through its answer fails the move with the line's error at once, and takes
+// the next move once the line is back.
+TEST_F(SutterTest, AControllerThatHangsUpMidReplyFailsTheMoveAndTakesTheNext)
+{
+    Start();
+    RegisterAll();
+    CSutterFilterwheel* a = module->GetWheel(0);
+    HangUpMidReply([&] { return FailureOf([&] { a->SetFilterPosition(4, 1); }); }, [&] { Send(kPlugMsgIdle); },
+        double(CSutterFilterwheel::kMoveTimeout) / 60);
+    EXPECT_EQ(a->GetFilterPosition(), 4);
+}

@@ -1,6 +1,7 @@
 // The AxioImager's focus drive against the AxioImager emulator: its moves in hundredths on the wire, its polls,
 // and the user zero it keeps from one run to the next.
 #include "CZeissAxioImagerStatusChecker.h"
+#include "CZeissCommand.h"
 #include "MZeissAxioImagerFocusDrive.h"
 #include "ZeissStandFixture.h"
 #include "shared/devices/DeviceManagers.h"
@@ -113,4 +114,16 @@ TEST_F(AxioImagerFocusTest, ASilentStandLeavesTheStoredZeroAlone)
     ASSERT_NE(drive, nullptr);
     EXPECT_EQ(drive->GetUserZero(), 3000 - 40);
     StopHost();
+}
+
+// A stand that hangs up halfway through its answer fails the focus query with the line's error at once, holds no
+// idle pass, and answers the next once the line is back.
+TEST_F(AxioImagerFocusTest, AStandThatHangsUpMidReplyFailsTheQueryAndAnswersTheNext)
+{
+    MZeissAxioImagerFocusDrive* drive = StartDrive();
+    ASSERT_NE(drive, nullptr);
+    Cue("set focus 100000");
+    HangUpMidReply([&] { return quorvex_test::FailureOf([&] { drive->UpdateZPosition(0); }); },
+        [&] { module->Idle(); }, double(CZeissCommand::kZeissTimeout) / 60);
+    EXPECT_EQ(drive->GetAbsoluteZPosition(), 1000);
 }

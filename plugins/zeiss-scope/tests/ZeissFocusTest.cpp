@@ -1,5 +1,6 @@
 // The Zeiss focus drive and microscope stand on the emulator: moves as the older drives need them, the user zero
 // kept between runs, the lamp, the light path and the nosepiece.
+#include "CZeissCommand.h"
 #include "CZeissFDrive.h"
 #include "CZeissMicroscope.h"
 #include "ZeissStandFixture.h"
@@ -250,4 +251,18 @@ TEST_F(ZeissStandTest, TheLampTaskSetsTheAttoArcIntensityWithinItsRange)
     StopHost();
     EXPECT_EQ(Matching(Received(), [](const std::string& line) { return line.rfind("APCV", 0) == 0; }),
         (Lines { "APCV1,0", "APCV1,100", "APCV1,42" }));
+}
+
+// A stand that hangs up halfway through its answer fails the focus query with the line's error at once, holds no
+// idle pass, and answers the next once the line is back.
+TEST_F(ZeissStandTest, AStandThatHangsUpMidReplyFailsTheQueryAndAnswersTheNext)
+{
+    Start();
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    CZeissFDrive* drive = module->GetFocusDrive();
+    ASSERT_NE(drive, nullptr);
+    HangUpMidReply([&] { return FailureOf([&] { drive->UpdateZPosition(0); }); }, [&] { module->Idle(); },
+        double(CZeissCommand::kZeissTimeout) / 60, "FPZp");
+    drive->MoveToZPos(20, 0);
+    EXPECT_EQ(drive->GetZPosition(), 20);
 }

@@ -240,3 +240,23 @@ TEST_F(ZephraTest, AQuietGarbledOrSlowControllerHoldsNoIdlePass)
         StopHost();
     }
 }
+
+// A controller that hangs up halfway through its answer fails the query with the line's error at once, holds no
+// idle pass, and answers the next query once the line is back.
+TEST_F(ZephraTest, AControllerThatHangsUpMidReplyFailsTheQueryAndAnswersTheNext)
+{
+    Start();
+    ASSERT_TRUE(Online());
+    module->Idle();
+    CPriorStatusChecker& line = *module->GetChecker(0);
+    std::string position;
+    HangUpMidReply(
+        [&] {
+            CPriorCommand query;
+            const long error = RunOn(line, query, "PS\r");
+            position = query.GetReplyString().View();
+            return error;
+        },
+        [&] { module->Idle(); }, double(CPriorCommand::kPriorTimeout) / 60, "PS");
+    EXPECT_NE(position.find(','), std::string::npos) << position;
+}
