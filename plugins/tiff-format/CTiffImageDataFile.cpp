@@ -215,6 +215,12 @@ bool CTiffImageDataFile::CheckTags()
             if (bits->Value(n) < 1 || bits->Value(n) > 16)
                 TiffFailure(kErrNoImagesInFile);
     }
+    // Samples are read as unsigned integers: signed and floating-point ones would read as other numbers.
+    if (CTiffTag* format = FindTag(kTagSampleFormat)) {
+        for (UInt32 n = 0; n < format->Count(); ++n)
+            if (!format->IsInteger() || format->Value(n) != kUnsignedSamples)
+                TiffFailure(kErrNoImagesInFile);
+    }
     CTiffTag* compression = FindTag(kTagCompression);
     if (compression && (!compression->IsInteger() || compression->Value(0) != 1))
         TiffFailure(kErrNoImagesInFile);

@@ -45,10 +45,12 @@ enum : UInt16 {
     kTagImageDescription = 270,
     kTagPageName = 285,
     kTagResolutionUnit = 296,
-    kTagColorMap = 320
+    kTagColorMap = 320,
+    kTagSampleFormat = 339
 };
 
 enum : UInt16 { kWhiteIsZero = 0, kBlackIsZero = 1, kPhotometricRGB = 2, kPhotometricPalette = 3 };
+enum : UInt16 { kUnsignedSamples = 1 };
 
 // Most images a file may index; the directory chain is not followed further.
 constexpr int kMostTiffImages = 32767;

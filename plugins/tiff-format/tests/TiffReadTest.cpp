@@ -65,7 +65,7 @@ TEST(TiffRead, EveryLayoutGivesTheValuesNumpyHolds)
 {
     for (const char* name : { "grey8_mm", "grey8_white", "grey16_ii", "grey16_mm", "grey12_max", "palette8",
              "rgb_chunky", "rgb_planar", "bits1_mm", "bits4_ii", "packed12_odd", "rgb15_ii", "loop", "name4",
-             "strips_apart", "high_offsets", "deep_short_strip" }) {
+             "strips_apart", "high_offsets", "deep_short_strip", "unsigned16_said" }) {
         SCOPED_TRACE(name);
         Expected expected = ExpectedOf(name);
         ASSERT_FALSE(expected.pages.empty());
@@ -106,8 +106,9 @@ TEST(TiffRead, APageReadIntoTheBlockOfTheLayerBeforeHoldsOnlyItsOwnValues)
 TEST(TiffRead, RefusedFilesGiveTheirErrorAndNoLayer)
 {
     CTiffFormat filter;
-    for (const char* name : { "rgba", "grey8_alpha", "grey16_alpha", "second_deflated", "samples4_onebits", "lzw",
-             "rgb16", "rows0", "strip_beyond", "count_beyond", "values_beyond", "too_few_strips", "offsets_at_zero" }) {
+    for (const char* name :
+        { "rgba", "grey8_alpha", "grey16_alpha", "signed16", "float16", "second_deflated", "samples4_onebits", "lzw",
+            "rgb16", "rows0", "strip_beyond", "count_beyond", "values_beyond", "too_few_strips", "offsets_at_zero" }) {
         SCOPED_TRACE(name);
         Expected expected = ExpectedOf(name);
         ASSERT_NE(expected.error, 0);

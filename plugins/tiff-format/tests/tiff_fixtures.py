@@ -146,6 +146,15 @@ for name, kind in (("grey8_alpha", np.uint8), ("grey16_alpha", np.uint16)):
     tifffile.imwrite(path(name), np.zeros((5, 6, 2), kind), photometric="minisblack", extrasamples=[2], metadata=None)
     expect(name, error=1015)
 
+# Signed and floating-point samples would read as other numbers: refused. Unsigned ones that say so are read.
+for name, kind in (("signed16", np.int16), ("float16", np.float16)):
+    tifffile.imwrite(path(name), np.zeros((5, 6), kind), photometric="minisblack", metadata=None)
+    expect(name, error=1015)
+values = rng.integers(0, 65536, (5, 6), dtype=np.uint16)
+tifffile.imwrite(path("unsigned16_said"), values, photometric="minisblack", extratags=[(339, "H", 1, 1, True)],
+                 metadata=None)
+expect("unsigned16_said", [(16, "unsigned16_said.tif", values)])
+
 tifffile.imwrite(path("second_deflated"), np.zeros((4, 4), np.uint8), metadata=None)
 tifffile.imwrite(path("second_deflated"), np.zeros((4, 4), np.uint8), compression="zlib", append=True,
                  metadata=None)
