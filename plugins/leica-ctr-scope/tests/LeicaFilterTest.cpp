@@ -147,3 +147,22 @@ TEST_F(LeicaStandTest, AnOlderStandKeepsItsCTRTurretsItsShutterAndItsFIM)
     EXPECT_EQ(shutterLines, (Lines { "78025 2", "78025 1", "78025 0", "79022 1", "95022 6", "78025 1" }))
         << "dazzle protection off, the shutter opened and closed once; a shutter is told only a new state";
 }
+
+// A DM6000 answers a unit it does not have with that unit's error at once: offering the sixteen devices when the
+// stand comes online after the filter manager asked holds no idle pass over 100 ms, and keeps the six it has.
+TEST_F(LeicaStandTest, OfferingOnceTheStandAnswersHoldsNoIdlePass)
+{
+    Start({ "--rate", "57600" }, true);
+    Cue("set mute 1");
+    module->Idle();
+    EXPECT_EQ(Send(kFilterMsgRegisterAll), 0);
+    Cue("set mute 0");
+    double longest = 0;
+    for (int n = 0; n < 600 && module->GetFilterDevices().empty(); ++n) {
+        longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
+        CThread::SleepTicks(1);
+    }
+    RecordProperty("longest idle, offering once online", std::to_string(longest));
+    EXPECT_LT(longest, kIdleBound);
+    EXPECT_EQ(module->GetFilterDevices().size(), 6u);
+}
