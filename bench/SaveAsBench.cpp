@@ -1,11 +1,11 @@
 // Memory of a Save As of a camera's stack opened from its LIFF file (N planes of 1392 by 1040, 16-bit deep grey),
-// into another LIFF file in a folder under the build tree, through the file-filter manager as the Save As
-// command runs it. Opening leaves every plane in the file; the Save As reads each plane to write it. The
-// counters: "stackMB", the planes' 16-bit samples; "openMB", what opening the file added to the resident set;
-// "beyondOpenMB", the resident set's peak during the Save As over what it was when it began; "ratio", that peak
-// over the stack's bytes, which should stay at most 1 (a save that kept every plane it read, with its 8-bit
-// display, would hold 1.5). The file is made, and then opened and saved, each in a child process of its own, so
-// that no pages another step used are there for the Save As to reuse unseen.
+// into another LIFF file in a folder under the build tree (save:0), or of a Save into the file itself (save:1),
+// through the file-filter manager as the commands run them. Opening leaves every plane in the file; the save
+// reads each plane to write it. The counters: "stackMB", the planes' 16-bit samples; "openMB", what opening the
+// file added to the resident set; "beyondOpenMB", the resident set's peak during the save over what it was when
+// it began; "ratio", that peak over the stack's bytes, which should stay at most 1 (a save that kept every plane
+// it read, with its 8-bit display, would hold 1.5). The file is made, and then opened and saved, each in a child
+// process of its own, so that no pages another step used are there for the Save As to reuse unseen.
 
 #include "ResourceFiles.h"
 
@@ -121,7 +121,7 @@ struct Measured {
     double beyond = 0; // the peak during the Save As over the resident set when it began
 };
 
-Measured MeasureSaveAs(const std::string& folder)
+Measured MeasureSave(const std::string& folder, bool intoItsOwnFile)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -138,7 +138,9 @@ Measured MeasureSaveAs(const std::string& folder)
                 const double opened = StatusBytes("VmRSS");
                 ResetPeak();
                 manager.SelectAFileType(nullptr);
-                measured.ok = manager.DoSaveAs(manager.made.back().get(), SpecIn(folder, "copy.liff"));
+                CBenchMainDocument* document = manager.made.back().get();
+                measured.ok = intoItsOwnFile ? manager.DoSave(document, MFileSpec())
+                                             : manager.DoSaveAs(document, SpecIn(folder, "copy.liff"));
                 measured.opened = opened - beforeOpen;
                 measured.beyond = StatusBytes("VmHWM") - opened;
             }
@@ -182,9 +184,9 @@ void BM_SaveAsOpenedStack(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const Measured measured = MeasureSaveAs(folder);
+        const Measured measured = MeasureSave(folder, state.range(1) != 0);
         if (!measured.ok) {
-            state.SkipWithError("the Save As failed");
+            state.SkipWithError("the save failed");
             return;
         }
         const double stack = double(planes) * kWidth * kHeight * 2;
@@ -195,6 +197,10 @@ void BM_SaveAsOpenedStack(benchmark::State& state)
         std::filesystem::remove(folder + "/copy.liff");
     }
 }
-BENCHMARK(BM_SaveAsOpenedStack)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveAsOpenedStack)
+    ->ArgsProduct({ { 100, 400 }, { 0, 1 } })
+    ->ArgNames({ "planes", "save" })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

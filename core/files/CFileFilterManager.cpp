@@ -1022,6 +1022,14 @@ bool TryReadFrom(CImageDataFile* file, CLayer* layer)
     }
 }
 
+// The written layer is read from where the file holds its image.
+void PlaceAt(CImageDataFile* file, const CImageDataFile::WrittenLayer& entry)
+{
+    CFileImageInfo info;
+    file->GetImageInfo(&info, entry.image);
+    entry.layer->SetDeferredPlace(info.position1, info.position2, entry.image);
+}
+
 } // namespace
 
 void CFileFilterManager::FollowWrittenLayers(
@@ -1042,7 +1050,7 @@ void CFileFilterManager::FollowWrittenLayers(
         // new file would give back otherwise is read from the old file, or failing that, from what was written.
         if (!SameImage(before, after) && (!Unread(entry.layer) || TryReadFrom(former, entry.layer)))
             continue;
-        entry.layer->SetDeferredPlace(after.position1, after.position2, entry.image);
+        PlaceAt(file, entry);
     }
     // Whatever else waits in the old file is read from it before it closes.
     CLayerManager* layers = document->GetLayerManager();
@@ -1094,6 +1102,9 @@ bool CFileFilterManager::SaveSameFileSameFilter(CBenchMainDocument* document)
     if (file->IsOpen())
         file->Close();
     file->OpenSafe();
+    // The layers let go are read from the file as it was until the save is complete, and from it as written after.
+    file->SetLetsWrittenLayersGo(file->GetFilter() && file->GetFilter()->CanDefer());
+    ScopeGuard stopLettingGo([file] { file->SetLetsWrittenLayersGo(false); });
     try {
         DoSave(document, file);
         file->Close();
@@ -1110,6 +1121,9 @@ bool CFileFilterManager::SaveSameFileSameFilter(CBenchMainDocument* document)
         }
         throw;
     }
+    for (const CImageDataFile::WrittenLayer& entry : file->GetWrittenLayers())
+        if (entry.letGo)
+            PlaceAt(file, entry);
     return true;
 }
 

@@ -95,6 +95,27 @@ protected:
         return names;
     }
 
+    // Looks at one layer (reads it as the window would), changes another and deletes a third, whose images after
+    // it go to other places in a file written now; answers the layers still waiting in the file.
+    std::set<std::string> ShowChangeAndDelete(CBenchMainDocument* document)
+    {
+        CLayerManager* layers = document->GetLayerManager();
+        std::map<std::string, CLayer*> byName;
+        for (CLayer* layer = layers->GetFirstLayer(); layer; layer = layers->GetNextLayer(layer))
+            byName[NameOf(layer)] = layer;
+        liff_test::ShownPixels(byName["indexed"]);
+        liff_test::FillLayer(byName["plane 2"], 77);
+        expected["plane 2"] = liff_test::StoredPixels(byName["plane 2"]);
+        expected.erase("thousands");
+        layers->DeleteLayer(byName["thousands"]);
+        std::set<std::string> waiting;
+        for (auto& [name, pixels] : expected)
+            if (name != "indexed" && name != "plane 2")
+                waiting.insert(name);
+        EXPECT_EQ(Unread(document), waiting);
+        return waiting;
+    }
+
     static inline ResFileRefNum sResources = kResFileNotOpened;
     std::string folder;
     std::unique_ptr<RecordingManager> manager;
@@ -105,33 +126,14 @@ TEST_F(SaveAsOpenedFileTest, LayersReadOnlyToBeWrittenAreLetGoAndReadBackFromThe
 {
     CBenchMainDocument* document = OpenCells();
     ASSERT_NE(document, nullptr);
-    CLayerManager* layers = document->GetLayerManager();
-    std::map<std::string, CLayer*> byName;
-    for (CLayer* layer = layers->GetFirstLayer(); layer; layer = layers->GetNextLayer(layer))
-        byName[NameOf(layer)] = layer;
-    CLayer* shown = byName["indexed"];
-    CLayer* changed = byName["plane 2"];
-    // A layer deleted near the top moves the images after it to other places in the new file.
-    CLayer* deleted = byName["thousands"];
-    ASSERT_TRUE(shown && changed && deleted);
-    expected.erase("thousands");
-    layers->DeleteLayer(deleted);
-    liff_test::ShownPixels(shown);
-    liff_test::FillLayer(changed, 77);
-    expected["plane 2"] = liff_test::StoredPixels(changed);
-    const std::set<std::string> loaded = { "indexed", "plane 2" };
-    std::set<std::string> waiting;
-    for (auto& [name, pixels] : expected)
-        if (!loaded.count(name))
-            waiting.insert(name);
-    ASSERT_EQ(Unread(document), waiting);
+    std::set<std::string> waiting = ShowChangeAndDelete(document);
 
     manager->SelectAFileType(nullptr);
     ASSERT_TRUE(manager->DoSaveAs(document, SpecOf(folder, "copy.liff")));
     ASSERT_NE(document->GetFile(), nullptr);
     EXPECT_EQ(document->GetFile()->GetName().View(), "copy.liff");
     // The file's preview draws the top layer, which the window shows.
-    waiting.erase(NameOf(layers->GetTopLayer()));
+    waiting.erase(NameOf(document->GetLayerManager()->GetTopLayer()));
     EXPECT_EQ(Unread(document), waiting) << "the layers shown or changed stay loaded, the others are let go";
 
     // The old name now holds another document altogether: nothing may be read from there any more.
@@ -144,41 +146,69 @@ TEST_F(SaveAsOpenedFileTest, LayersReadOnlyToBeWrittenAreLetGoAndReadBackFromThe
 
     // Saved again as a third file, with every layer loaded now, and opened from there.
     ASSERT_TRUE(manager->DoSaveAs(document, SpecOf(folder, "third.liff")));
-    CBenchMainDocument* reopened = nullptr;
     ASSERT_TRUE(manager->DoOpen(SpecOf(folder, "third.liff")));
-    reopened = manager->made.back().get();
-    ExpectEveryLayerAsExpected(reopened);
+    ExpectEveryLayerAsExpected(manager->made.back().get());
 }
 
-// A disk that fills part-way through a Save As (the file size limit stands for it): the save fails, no new file
-// or temporary is left, the old file is as it was, and every layer, the ones let go before the failure too, is
-// read from it as before.
-TEST_F(SaveAsOpenedFileTest, ASaveAsThatFailsPartWayLeavesEveryLayerReadableFromTheOldFile)
+// A Save into the file the document was opened from reads the layers it lets go from the file as written.
+TEST_F(SaveAsOpenedFileTest, ASaveIntoTheOpenedFileLetsLayersGoAndReadsThemFromItAsWritten)
 {
     CBenchMainDocument* document = OpenCells();
     ASSERT_NE(document, nullptr);
-    CFile* old = document->GetFile();
-    const auto before = ReadBytes(folder + "/cells.liff");
-    const std::set<std::string> namesBefore = FolderNames();
-    const size_t unreadBefore = Unread(document).size();
+    CFile* file = document->GetFile();
+    std::set<std::string> waiting = ShowChangeAndDelete(document);
+    ASSERT_TRUE(manager->DoSave(document, MFileSpec()));
+    EXPECT_EQ(document->GetFile(), file);
+    waiting.erase(NameOf(document->GetLayerManager()->GetTopLayer()));
+    EXPECT_EQ(Unread(document), waiting);
+    ExpectEveryLayerAsExpected(document);
+    ASSERT_TRUE(manager->DoOpen(SpecOf(folder, "cells.liff")));
+    ExpectEveryLayerAsExpected(manager->made.back().get());
+}
 
-    manager->SelectAFileType(nullptr);
-    long error = 0;
-    {
-        quorvex_test::FileSizeLimit full(before.size() / 2);
-        error = files_test::ErrorOf([&] { manager->DoSaveAs(document, SpecOf(folder, "copy.liff")); });
+// A disk that fills part-way through a save (the file size limit stands for it), as another file or into the
+// document's own: the save fails, no new file or temporary is left, the old file is as it was, and every layer,
+// the ones let go before the failure too, is read from it as before.
+TEST_F(SaveAsOpenedFileTest, ASaveThatFailsPartWayLeavesEveryLayerReadableFromTheOldFile)
+{
+    for (bool asCopy : { true, false }) {
+        SCOPED_TRACE(asCopy ? "Save As" : "Save");
+        CBenchMainDocument* document = OpenCells();
+        ASSERT_NE(document, nullptr);
+        CFile* old = document->GetFile();
+        const auto before = ReadBytes(folder + "/cells.liff");
+        const std::set<std::string> namesBefore = FolderNames();
+        const size_t unreadBefore = Unread(document).size();
+
+        manager->SelectAFileType(nullptr);
+        long error = 0;
+        {
+            quorvex_test::FileSizeLimit full(before.size() / 2);
+            error = files_test::ErrorOf([&] {
+                if (asCopy)
+                    manager->DoSaveAs(document, SpecOf(folder, "copy.liff"));
+                else
+                    manager->DoSave(document, MFileSpec());
+            });
+        }
+        EXPECT_NE(error, 0);
+        EXPECT_EQ(document->GetFile(), old);
+        EXPECT_EQ(FolderNames(), namesBefore);
+        EXPECT_EQ(ReadBytes(folder + "/cells.liff"), before);
+        EXPECT_GT(Unread(document).size(), 0u) << "some layers were let go before the failure";
+        EXPECT_LT(Unread(document).size(), unreadBefore) << "the failure came part-way";
+        ExpectEveryLayerAsExpected(document);
+
+        // The next save, with room on the disk, succeeds.
+        if (asCopy)
+            ASSERT_TRUE(manager->DoSaveAs(document, SpecOf(folder, "copy.liff")));
+        else
+            ASSERT_TRUE(manager->DoSave(document, MFileSpec()));
+        ExpectEveryLayerAsExpected(document);
+        manager->DetachFile(document);
+        std::filesystem::remove(folder + "/copy.liff");
+        std::filesystem::remove(folder + "/._copy.liff");
     }
-    EXPECT_NE(error, 0);
-    EXPECT_EQ(document->GetFile(), old);
-    EXPECT_EQ(FolderNames(), namesBefore);
-    EXPECT_EQ(ReadBytes(folder + "/cells.liff"), before);
-    EXPECT_GT(Unread(document).size(), 0u) << "some layers were let go before the failure";
-    EXPECT_LT(Unread(document).size(), unreadBefore) << "the failure came part-way";
-    ExpectEveryLayerAsExpected(document);
-
-    // The next Save As, with room on the disk, succeeds.
-    ASSERT_TRUE(manager->DoSaveAs(document, SpecOf(folder, "copy.liff")));
-    ExpectEveryLayerAsExpected(document);
 }
 
 } // namespace

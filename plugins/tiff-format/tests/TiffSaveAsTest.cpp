@@ -109,6 +109,30 @@ TEST_F(TiffSaveAsTest, DeepPlanesAreLetGoAndReadBackFromTheNewTiff)
     }
 }
 
+// Saved into its own file, a TIFF's deep planes are let go as well and read from the file as written.
+TEST_F(TiffSaveAsTest, ASaveIntoTheOpenedTiffLetsDeepPlanesGo)
+{
+    MakeOriginal("stack.tif", tiff);
+    CLayerManager* layers = Open("stack.tif");
+    ASSERT_NE(layers, nullptr);
+    CBenchMainDocument* document = manager->made.back().get();
+    // The second plane goes: the pages after it move up one in the file written now.
+    for (CLayer* layer = layers->GetFirstLayer(); layer; layer = layers->GetNextLayer(layer)) {
+        if (LayerName(layer) == "plane 2") {
+            layers->DeleteLayer(layer);
+            break;
+        }
+    }
+    expected.erase("plane 2");
+    ASSERT_TRUE(manager->DoSave(document, files_test::SpecOf(folder, "stack.tif")));
+    std::set<std::string> letGo = { "plane 1", "plane 3", "plane 4", "windowed" };
+    letGo.erase(LayerName(layers->GetTopLayer()));
+    EXPECT_EQ(Unread(layers), letGo);
+    ExpectEveryLayerAsExpected(layers);
+    ASSERT_NE(Open("stack.tif"), nullptr);
+    ExpectEveryLayerAsExpected(manager->made.back()->GetLayerManager());
+}
+
 TEST_F(TiffSaveAsTest, ASaveAsThatFailsPartWayLeavesEveryLayerReadableFromTheOldFile)
 {
     MakeOriginal("stack.tif", tiff);
