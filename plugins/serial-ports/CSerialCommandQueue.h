@@ -20,7 +20,7 @@ public:
     enum : UInt32 { kSilentRetryTicks = 300 };
     // After a reply cut short by its time-out or garbled, what still comes is dropped until the line has been quiet
     // this long, for this long at most.
-    enum : UInt32 { kStaleQuietTicks = 4, kStaleTicks = 30 };
+    enum : UInt32 { kStaleQuietTicks = 4, kStaleTicks = 60 };
 
     CSerialCommandQueue(OSType signature, SInt32 index, const CSerialPortConfig& config, const CBetterString& name);
     // Tells the devices ('SSqw'), stops and cancels what runs and waits, ends the thread and lets the port go.

@@ -491,6 +491,9 @@ TEST_F(LudlTest, AControllerComingOnlineHoldsNoIdlePassWhateverItAnswers)
         // Wheel 1M's query is garbled, or cut off by a hang-up: the wheel is left out, the rest of the card found.
         { "garbage", { "on \\xFFARDSTAT garbage" }, "on \\xFFAOPEN garbage", 4, kErrSerialBadReply },
         { "split", { "on \\xFFARDSTAT split 25", "on \\xFFB split 10" }, "on \\xFFAOPEN split", 5, 0 },
+        // Every answer byte by byte: the firmware's outlasts its time-out, and the controller is given up for this
+        // pass; what still comes of it is dropped, so that the shutter's commands read their own answers.
+        { "split all", { "split 8" }, nullptr, 0, 0 },
         { "hang-up", { "on \\xFFARDSTAT hangup" }, "on \\xFFAOPEN hangup", 4, EIO },
     };
     for (const Mode& mode : modes) {
