@@ -535,6 +535,7 @@ TEST_F(LudlTest, AControllerComingOnlineHoldsNoIdlePassWhateverItAnswers)
         EXPECT_EQ(error, mode.actionError);
         RecordProperty(std::string("longest action, ") + mode.name, std::to_string(action));
         EXPECT_LT(action, double(CLudlCommand::kLudlTimeout) / 60 + 0.5);
+        EXPECT_EQ(Logged("Input/output error"), hangsUp) << "the hang-up is logged";
         // The controller is back once the peer has its new terminal behind the line's path.
         if (hangsUp) {
             ASSERT_TRUE(peer->Await("hung up"));

@@ -208,6 +208,7 @@ protected:
             EXPECT_EQ(error, mode.commandError);
             RecordProperty(std::string("longest action, ") + mode.name, std::to_string(took));
             EXPECT_LT(took, double(timeout) / 60 + 0.5);
+            EXPECT_EQ(Logged("Input/output error"), hangsUp) << "the hang-up is logged";
             // The stand is back once the peer has its new terminal behind the line's path.
             if (hangsUp) {
                 ASSERT_TRUE(peer->Await("hung up"));

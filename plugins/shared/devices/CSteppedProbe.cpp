@@ -66,6 +66,9 @@ void CSteppedProbe::AskNext()
         // A refused post: the queue has deleted the question.
         if (itsState == kWaiting)
             Tell(nullptr, short(failure.error));
+    } catch (...) {
+        if (itsState == kWaiting)
+            Tell(nullptr, short(kErrSerialNotExecuted));
     }
 }
 
