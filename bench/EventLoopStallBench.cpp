@@ -4,22 +4,36 @@
 // set-up and eight at random moments up to 2 s into the work of an iteration are timed until the work has
 // ended, the longest kept (goal under 0.5 s), and OK's writing of the 20 result layers is timed whole and per
 // layer, the time between two of its progress updates.
+// BM_ProjectionStall and BM_ReSliceStall run the stack projector's Render (40 oblique frames) and the volume slicer's
+// OK (1,000 slices, spacing ratio 5) on one thread on a stack of the same size (8-bit grey) as the dialogs run them,
+// under their progress windows: a
+// thread posts an event of a kind of its own, one at a time, and the longest it waits for the program to serve it
+// is the longest stall (goal under 100 ms); then five runs of their own are each stopped by a click on the progress
+// window's Stop button at a random moment after it showed, and the longest time from the click to the end of the
+// run is the time to hear Stop (goal under 100 ms).
 
 #include "ResourceFiles.h"
 
 #include "CIterativeDeconvolution.h"
 #include "CIterativeDeconvolutionDlg.h"
+#include "stall/EventProbe.h"
+#include "stall/ProbeApplication.h"
+#include "stall/ProjectionSession.h"
+#include "stall/ReSliceSession.h"
 
 #include "controls/CValidatedText.h"
 #include "foundation/CTimeStamp.h"
 #include "foundation/MFileSpec.h"
 #include "foundation/Preferences.h"
+#include "foundation/ScopeGuard.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "image/tests/LayerTestSupport.h"
 #include "imageops/tests/ImageOpsTestSupport.h"
 #include "plugin-host/CPlugIn.h"
 #include "plugin-host/ModuleDescriptor.h"
+#include "toolbox/base/ParallelFor.h"
+#include "toolbox/events/Events.h"
 #include "toolbox/ui/Windows.h"
 
 #include <benchmark/benchmark.h>
@@ -188,5 +202,113 @@ void BM_DeconvolutionLongestStall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DeconvolutionLongestStall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Dialogs' long operations under their progress windows ------------------------------------------------------
+
+// What a run of a dialog's long operation showed: its time, the longest wait of a probe, when the Stop button first
+// showed, and for a run stopped by a click on it the time from the click to the end of the run.
+struct RunTimes {
+    Clock::duration run {}, longest {}, shown = Clock::duration::max(), stop {};
+    bool pressed = false;
+};
+
+template <class Operation> RunTimes TimedRun(EventProbe& probe, Operation operation, Clock::duration pressAfter)
+{
+    FlushEvents(everyEvent, 0);
+    RunTimes times;
+    const Clock::time_point begin = Clock::now();
+    probe.Start(pressAfter);
+    operation();
+    const Clock::time_point end = Clock::now();
+    probe.Stop();
+    times.run = end - begin;
+    times.longest = probe.Longest();
+    if (probe.ButtonSeen() != Clock::time_point::max())
+        times.shown = probe.ButtonSeen() - begin;
+    if (probe.Pressed() != Clock::time_point::max()) {
+        times.pressed = true;
+        times.stop = end - probe.Pressed();
+    }
+    FlushEvents(everyEvent, 0);
+    return times;
+}
+
+// One full run, then runs of their own each stopped by a click at a random moment after the Stop button showed; on
+// one thread, where a step of the work takes longest.
+template <class Session>
+void MeasureStalls(benchmark::State& state, const char* resources, OSType signature, short base)
+{
+    constexpr int kPresses = 5;
+    toolbox::SetParallelWorkers(1);
+    ScopeGuard everyProcessor([] { toolbox::SetParallelWorkers(0); });
+    for (auto _ : state) {
+        static std::string home = [] {
+            char folder[] = "/tmp/quorvex-stall-XXXXXX";
+            return std::string(mkdtemp(folder));
+        }();
+        setenv("HOME", home.c_str(), 1);
+        const ResFileRefNum framework = OpenResources(QUORVEX_CORE_RESOURCES);
+        const ResFileRefNum plugIn = OpenResources(resources);
+        UseResFile(plugIn);
+        ClearPreferences();
+        EventProbe probe;
+        RunTimes full;
+        double longest = 0, stop = 0;
+        int stopped = 0;
+        {
+            ProbeApplication application(probe);
+            CPlugIn record(signature, plugIn);
+            ModuleDescriptor descriptor;
+            ModuleDescriptor::Read(Get1Resource('MDIR', base), &descriptor);
+            record.Describe(descriptor, MFileSpec(), base, 0);
+            record.MarkQuitSent();
+            std::mt19937 random(31);
+            for (int press = 0; press <= kPresses; ++press) {
+                Session session(record, base, kWidth, kHeight, kPlanes);
+                Clock::duration pressAfter = Clock::duration::max();
+                if (press > 0) {
+                    if (full.shown == Clock::duration::max())
+                        break;
+                    pressAfter = std::chrono::duration_cast<Clock::duration>(
+                        std::uniform_real_distribution<double>(0.0, 0.8)(random) * (full.run - full.shown));
+                }
+                const RunTimes times = TimedRun(
+                    probe, [&] { session.Run(); }, pressAfter);
+                longest = std::max(longest, Milliseconds(times.longest));
+                if (press == 0)
+                    full = times;
+                else if (times.pressed && times.run < full.run) {
+                    ++stopped;
+                    stop = std::max(stop, Milliseconds(times.stop));
+                }
+            }
+            application.NotifyClean(nullptr);
+        }
+        toolbox::DisposeAllWindows();
+        CloseResources({ plugIn, framework });
+        if (stopped < kPresses) {
+            state.SkipWithError(full.shown == Clock::duration::max()
+                    ? "the progress window never showed: the run ends before its delay"
+                    : "a click on Stop did not end the run early");
+            return;
+        }
+        state.counters["longest_stall_ms"] = longest;
+        state.counters["stop_ms"] = stop;
+        state.counters["run_ms"] = Milliseconds(full.run);
+        state.counters["shown_ms"] = Milliseconds(full.shown);
+    }
+}
+
+void BM_ProjectionStall(benchmark::State& state)
+{
+    MeasureStalls<ProjectionSession>(state, QUORVEX_STACK_PROJECTOR_RESOURCES, OSType('3DPJ'), 23300);
+}
+BENCHMARK(BM_ProjectionStall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReSliceStall(benchmark::State& state)
+{
+    MeasureStalls<ReSliceSession>(state, QUORVEX_VOLUME_SLICER_RESOURCES, OSType('RCUT'), 22000);
+}
+BENCHMARK(BM_ReSliceStall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using toolbox::Blue32;
 using toolbox::Green32;
@@ -26,12 +27,16 @@ using toolbox::Red32;
 namespace {
 
 constexpr short kStopped = -128;
-// Ticks between two progress reports, each where the progress window serves the events and hears a Stop: well
-// under 100 ms.
-constexpr UInt32 kProgressInterval = 4;
+// Microseconds between two progress reports, each where the progress window serves the events and hears a Stop:
+// with a slice's rows scanned in pieces of a few milliseconds, the events wait well under 100 ms.
+constexpr UInt64 kProgressInterval = 20000;
+// Voxels of a slice scanned on each thread between two chances of a report.
+constexpr long kVoxelsPerChunk = 1L << 18;
 // Fewer scanned voxels a slice than this are not worth a second thread.
 constexpr long kVoxelsPerBand = 1L << 15;
 constexpr long kRowsPerBand = 4;
+// Fewer voxels than this are folded into a view's rays on one thread.
+constexpr long kVoxelsPerPiece = 1L << 16;
 constexpr short kGeneva = 3;
 constexpr short kLabelSize = 9;
 
@@ -164,6 +169,12 @@ template <bool kFrame32, VoxelKind kKind> void ScanRows(const Scan& scan, UInt8*
     }
 }
 
+// How many of 0, step, 2 step ... lie below limit.
+inline long StepsOf(long limit, long step)
+{
+    return limit > 0 ? (limit + step - 1) / step : 0;
+}
+
 // The steps k, lo <= k < hi, kept where low < start + k x step < high.
 void KeepInside(long start, long step, long low, long high, long& lo, long& hi)
 {
@@ -194,33 +205,103 @@ inline UInt32 BrightestColour(UInt32 frame, UInt32 voxel)
     return voxel ? brightest : frame;
 }
 
-// Grey runs go 16 voxels at a time in a vector register. The run functions are compiled for AVX2 as well, where
-// turning a vector end for end takes one instruction instead of many.
-#define QX_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+// Grey runs go 64 voxels at a time in vector registers, tiles 16 by 16. The run functions are compiled for AVX-512
+// and AVX2 as well, where a vector of 64 voxels takes one or two instructions instead of four.
+#define QX_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 typedef UInt8 GreyLanes __attribute__((vector_size(16)));
+// Vectors wider than the baseline's registers pass only between functions of this file, inlined into the clones.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef UInt8 WideLanes __attribute__((vector_size(64)));
 constexpr long kGreyLanes = long(sizeof(GreyLanes));
+constexpr long kWideLanes = long(sizeof(WideLanes));
 
-[[gnu::always_inline]] inline GreyLanes LoadLanes(const UInt8* at)
+template <class Lanes> [[gnu::always_inline]] inline Lanes LoadLanes(const UInt8* at)
 {
-    GreyLanes lanes;
+    Lanes lanes;
     std::memcpy(&lanes, at, sizeof lanes);
     return lanes;
 }
 
-[[gnu::always_inline]] inline GreyLanes BrightestLanes(GreyLanes a, GreyLanes b)
+template <class Lanes> [[gnu::always_inline]] inline void StoreLanes(UInt8* at, const Lanes& lanes)
+{
+    std::memcpy(at, &lanes, sizeof lanes);
+}
+
+template <class Lanes> [[gnu::always_inline]] inline Lanes BrightestLanes(const Lanes& a, const Lanes& b)
 {
     return a < b ? a : b;
 }
 
+// The brightest of each lane of 64 voxels at and of the rows below it (rowBytes apart), into at.
+[[gnu::always_inline]] inline void MergeGreyColumn(UInt8* at, const UInt8* from, long rowBytes, long rows)
+{
+    WideLanes brightest = LoadLanes<WideLanes>(at);
+    for (long r = 0; r < rows; ++r)
+        brightest = BrightestLanes(brightest, LoadLanes<WideLanes>(from + r * rowBytes));
+    StoreLanes(at, brightest);
+}
+
+// at[i] = the brightest of at[i] and of from[i] in each of the rows (rowBytes apart), 0 <= i < n. A tail shorter
+// than a vector is taken by a last vector that overlaps the one before: merging a voxel twice changes nothing.
+QX_WIDE_CLONES void MergeGreyRows(UInt8* at, const UInt8* from, long rowBytes, long rows, long n)
+{
+    if (n < kWideLanes) {
+        for (long i = 0; i < n; ++i) {
+            UInt8 brightest = at[i];
+            for (long r = 0; r < rows; ++r)
+                brightest = BrightestGrey(brightest, from[r * rowBytes + i]);
+            at[i] = brightest;
+        }
+        return;
+    }
+    // Four vectors side by side walk down the rows together: each row is read a few cache lines at a time.
+    long i = 0;
+    for (; i + 4 * kWideLanes <= n; i += 4 * kWideLanes) {
+        UInt8* into = at + i;
+        WideLanes b0 = LoadLanes<WideLanes>(into), b1 = LoadLanes<WideLanes>(into + kWideLanes);
+        WideLanes b2 = LoadLanes<WideLanes>(into + 2 * kWideLanes), b3 = LoadLanes<WideLanes>(into + 3 * kWideLanes);
+        for (long r = 0; r < rows; ++r) {
+            const UInt8* row = from + r * rowBytes + i;
+            b0 = BrightestLanes(b0, LoadLanes<WideLanes>(row));
+            b1 = BrightestLanes(b1, LoadLanes<WideLanes>(row + kWideLanes));
+            b2 = BrightestLanes(b2, LoadLanes<WideLanes>(row + 2 * kWideLanes));
+            b3 = BrightestLanes(b3, LoadLanes<WideLanes>(row + 3 * kWideLanes));
+        }
+        StoreLanes(into, b0);
+        StoreLanes(into + kWideLanes, b1);
+        StoreLanes(into + 2 * kWideLanes, b2);
+        StoreLanes(into + 3 * kWideLanes, b3);
+    }
+    for (; i + kWideLanes <= n; i += kWideLanes)
+        MergeGreyColumn(at + i, from + i, rowBytes, rows);
+    if (i < n)
+        MergeGreyColumn(at + n - kWideLanes, from + n - kWideLanes, rowBytes, rows);
+}
+
+// at[i] = the brightest of at[i] and from[i], 0 <= i < n, streaming through both.
 QX_WIDE_CLONES void MergeGreyRun(UInt8* at, const UInt8* from, long n)
 {
-    long i = 0;
-    for (; i + kGreyLanes <= n; i += kGreyLanes) {
-        const GreyLanes merged = BrightestLanes(LoadLanes(at + i), LoadLanes(from + i));
-        std::memcpy(at + i, &merged, sizeof merged);
+    if (n < kWideLanes) {
+        for (long i = 0; i < n; ++i)
+            at[i] = BrightestGrey(at[i], from[i]);
+        return;
     }
-    for (; i < n; ++i)
-        at[i] = BrightestGrey(at[i], from[i]);
+    long i = 0;
+    for (; i + 2 * kWideLanes <= n; i += 2 * kWideLanes) {
+        const WideLanes a = BrightestLanes(LoadLanes<WideLanes>(at + i), LoadLanes<WideLanes>(from + i));
+        const WideLanes b = BrightestLanes(
+            LoadLanes<WideLanes>(at + i + kWideLanes), LoadLanes<WideLanes>(from + i + kWideLanes));
+        StoreLanes(at + i, a);
+        StoreLanes(at + i + kWideLanes, b);
+    }
+    if (i + kWideLanes <= n) {
+        StoreLanes(at + i, BrightestLanes(LoadLanes<WideLanes>(at + i), LoadLanes<WideLanes>(from + i)));
+        i += kWideLanes;
+    }
+    if (i < n) {
+        const long last = n - kWideLanes;
+        StoreLanes(at + last, BrightestLanes(LoadLanes<WideLanes>(at + last), LoadLanes<WideLanes>(from + last)));
+    }
 }
 
 [[gnu::always_inline]] inline GreyLanes Reversed(GreyLanes lanes)
@@ -235,8 +316,7 @@ QX_WIDE_CLONES void MergeGreyRunBackwards(UInt8* at, const UInt8* from, long n)
     long i = 0;
     for (; i + kGreyLanes <= n; i += kGreyLanes) {
         UInt8* into = at - i - (kGreyLanes - 1);
-        const GreyLanes merged = BrightestLanes(LoadLanes(into), Reversed(LoadLanes(from + i)));
-        std::memcpy(into, &merged, sizeof merged);
+        StoreLanes(into, BrightestLanes(LoadLanes<GreyLanes>(into), Reversed(LoadLanes<GreyLanes>(from + i))));
     }
     for (; i < n; ++i)
         at[-i] = BrightestGrey(at[-i], from[i]);
@@ -268,29 +348,55 @@ QX_WIDE_CLONES long MergeGreyTiles(const UInt8* rows, long rowBytes, long done, 
     for (; done + kGreyLanes <= end; done += kGreyLanes) {
         GreyLanes lanes[kGreyLanes];
         for (long i = 0; i < kGreyLanes; ++i)
-            lanes[i] = LoadLanes(rows + i * rowBytes + done);
+            lanes[i] = LoadLanes<GreyLanes>(rows + i * rowBytes + done);
         Transpose(lanes);
         for (long j = 0; j < kGreyLanes; ++j) {
             UInt8* at = rowAt + (done + j) * rowStep;
-            const GreyLanes merged = BrightestLanes(LoadLanes(at), across > 0 ? lanes[j] : Reversed(lanes[j]));
-            std::memcpy(at, &merged, sizeof merged);
+            StoreLanes(at, BrightestLanes(LoadLanes<GreyLanes>(at), across > 0 ? lanes[j] : Reversed(lanes[j])));
         }
     }
     return done;
 }
 
+// The brightest lane of a vector, halving it four times.
+[[gnu::always_inline]] inline UInt8 BrightestLane(const WideLanes& wide)
+{
+    GreyLanes lanes = LoadLanes<GreyLanes>(reinterpret_cast<const UInt8*>(&wide));
+    for (long k = 1; k < kWideLanes / kGreyLanes; ++k)
+        lanes = BrightestLanes(lanes, LoadLanes<GreyLanes>(reinterpret_cast<const UInt8*>(&wide) + k * kGreyLanes));
+    // Each half onto the other: lane 0 ends with the brightest of 16, 8, 4 and 2 lanes.
+    constexpr GreyLanes kHalves[] = { { 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7 },
+        { 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3 }, { 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1 } };
+    for (const GreyLanes& halves : kHalves)
+        lanes = BrightestLanes(lanes, __builtin_shuffle(lanes, halves));
+    return BrightestGrey(lanes[0], lanes[1]);
+}
+
+// The brightest voxel of a run; 255 (black) for none. A tail shorter than a vector is read by an overlapping one.
+[[gnu::always_inline]] inline UInt8 BrightestOf(const UInt8* from, long n)
+{
+    if (n < kWideLanes) {
+        UInt8 brightest = 255;
+        for (long i = 0; i < n; ++i)
+            brightest = BrightestGrey(brightest, from[i]);
+        return brightest;
+    }
+    WideLanes lanes = LoadLanes<WideLanes>(from + n - kWideLanes);
+    for (long i = 0; i + kWideLanes <= n; i += kWideLanes)
+        lanes = BrightestLanes(lanes, LoadLanes<WideLanes>(from + i));
+    return BrightestLane(lanes);
+}
+
 QX_WIDE_CLONES UInt8 BrightestOfRun(const UInt8* from, long n)
 {
-    GreyLanes lanes = LoadLanes(reinterpret_cast<const UInt8*>("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"));
-    long i = 0;
-    for (; i + kGreyLanes <= n; i += kGreyLanes)
-        lanes = BrightestLanes(lanes, LoadLanes(from + i));
-    UInt8 brightest = 255;
-    for (long j = 0; j < kGreyLanes; ++j)
-        brightest = BrightestGrey(brightest, lanes[j]);
-    for (; i < n; ++i)
-        brightest = BrightestGrey(brightest, from[i]);
-    return brightest;
+    return BrightestOf(from, n);
+}
+
+// The brightest voxel of each of rows rows (rowBytes apart), n voxels each, merged into at[0 ... rows - 1].
+QX_WIDE_CLONES void MergeGreyRowEnds(UInt8* at, const UInt8* from, long rowBytes, long rows, long n)
+{
+    for (long r = 0; r < rows; ++r)
+        at[r] = BrightestGrey(at[r], BrightestOf(from + r * rowBytes, n));
 }
 
 // A run of n voxels of a row (from, fromStride bytes apart) onto frame pixels stride bytes apart from at.
@@ -457,6 +563,113 @@ struct CSimple3DProjector::Band {
     std::vector<UInt8> own;
 };
 
+// The brightest voxel so far of each ray of a grey view along an axis, the plane's columns and rows running along
+// the two volume axes across the view: each slice is folded in reading its rows in their own order, and the plane is
+// laid on the frame, turned or mirrored as the view wants, once at the end.
+struct CSimple3DProjector::RayPlane {
+    // The volume axes (0 x, 1 y, 2 z) the rays, the plane's columns and its rows run along; no rays is -1.
+    int depthAxis = -1, columnAxis = 0, rowAxis = 1;
+    // Rows of rays lie pitch bytes apart; along z, as far apart as the first slice's rows, so that a slice of that
+    // layout is merged as one run (the voxels between the rows' ends fall on rays never laid). Made at the first
+    // slice.
+    long columns = 0, rows = 0, pitch = 0;
+    std::vector<UInt8> rays;
+    // The slice folded last: met again at the next depth, it gives what it gave there.
+    const CGWorld* lastSlice = nullptr;
+    long lastRow = -1;
+
+    UInt8* Row(long r) { return rays.data() + r * pitch; }
+    // Slice rows 0 ... sliceRows - 1 of the scan (depth step kz) into the rays.
+    void Fold(const CGWorld* slice, const Scan& scan, long sliceRows, long kz);
+
+private:
+    void FoldAlongZ(const Scan& scan, long sliceRows, long n);
+    void FoldAlongY(const Scan& scan, long sliceRows, long n, UInt8* into);
+    void FoldAlongX(const Scan& scan, long sliceRows, long n, UInt8* into);
+};
+
+void CSimple3DProjector::RayPlane::Fold(const CGWorld* slice, const Scan& scan, long sliceRows, long kz)
+{
+    if (rays.empty()) {
+        const bool everyVoxel = scan.xStep == 1 && scan.yStep == 1;
+        pitch = depthAxis == 2 && everyVoxel ? std::max(columns, scan.sourceRowBytes) : columns;
+        rays.assign(size_t(pitch) * size_t(rows), 255);
+    }
+    const long sliceColumns = StepsOf(scan.xLimit, scan.xStep);
+    const bool again = slice == lastSlice;
+    lastSlice = slice;
+    if (depthAxis == 2) {
+        // Each slice's voxels lie on rays of their own: a slice twice over adds nothing.
+        if (!again)
+            FoldAlongZ(scan, std::min(sliceRows, rows), std::min(sliceColumns, columns));
+        return;
+    }
+    if (kz >= rows)
+        return;
+    const long previous = lastRow;
+    lastRow = kz;
+    if (again && previous >= 0)
+        std::memcpy(Row(kz), Row(previous), size_t(pitch));
+    else if (depthAxis == 1)
+        FoldAlongY(scan, sliceRows, std::min(sliceColumns, columns), Row(kz));
+    else
+        FoldAlongX(scan, std::min(sliceRows, columns), sliceColumns, Row(kz));
+}
+
+// Slice row y onto plane row y.
+void CSimple3DProjector::RayPlane::FoldAlongZ(const Scan& scan, long sliceRows, long n)
+{
+    const long rowStride = scan.yStep * scan.sourceRowBytes;
+    if (rowStride == pitch && scan.xStep == 1) {
+        const long bytes = (sliceRows - 1) * pitch + n;
+        toolbox::ParallelFor(bytes, kVoxelsPerPiece, [&](long begin, long end) {
+            MergeGreyRun(Row(0) + begin, scan.source + begin, end - begin);
+        });
+        return;
+    }
+    toolbox::ParallelFor(sliceRows, std::max(1L, kVoxelsPerPiece / std::max(n, 1L)), [&](long begin, long end) {
+        for (long y = begin; y < end; ++y) {
+            const UInt8* from = scan.source + y * rowStride;
+            if (scan.xStep == 1)
+                MergeGreyRun(Row(y), from, n);
+            else
+                MergeRun<false>(Row(y), 1, from, scan.xStep, n);
+        }
+    });
+}
+
+// Every slice row onto one plane row.
+void CSimple3DProjector::RayPlane::FoldAlongY(const Scan& scan, long sliceRows, long n, UInt8* into)
+{
+    const long rowStride = scan.yStep * scan.sourceRowBytes;
+    // Pieces of whole vectors of columns, each walking down every row.
+    const long pieceColumns = 4 * kWideLanes, pieces = (n + pieceColumns - 1) / pieceColumns;
+    toolbox::ParallelFor(pieces, std::max(1L, kVoxelsPerPiece / std::max(sliceRows * pieceColumns, 1L)),
+        [&](long begin, long end) {
+            const long from = begin * pieceColumns, to = std::min(n, end * pieceColumns);
+            if (scan.xStep == 1) {
+                MergeGreyRows(into + from, scan.source + from, rowStride, sliceRows, to - from);
+                return;
+            }
+            for (long y = 0; y < sliceRows; ++y)
+                MergeRun<false>(into + from, 1, scan.source + y * rowStride + from * scan.xStep, scan.xStep, to - from);
+        });
+}
+
+// The brightest of each slice row onto one column of a plane row.
+void CSimple3DProjector::RayPlane::FoldAlongX(const Scan& scan, long sliceRows, long n, UInt8* into)
+{
+    const long rowStride = scan.yStep * scan.sourceRowBytes;
+    toolbox::ParallelFor(sliceRows, std::max(1L, kVoxelsPerPiece / std::max(n, 1L)), [&](long begin, long end) {
+        if (scan.xStep == 1) {
+            MergeGreyRowEnds(into + begin, scan.source + begin * rowStride, rowStride, end - begin, n);
+            return;
+        }
+        for (long y = begin; y < end; ++y)
+            MergeRun<false>(into + y, 0, scan.source + y * rowStride, scan.xStep, n);
+    });
+}
+
 CSimple3DProjector::CSimple3DProjector()
 {
     SetSubsample(10, 10, 10);
@@ -532,7 +745,52 @@ std::vector<CSimple3DProjector::Band> CSimple3DProjector::MakeBands() const
     return bands;
 }
 
-void CSimple3DProjector::ScanSlice(const CGWorld* slice, std::vector<Band>& bands) const
+CSimple3DProjector::RayPlane CSimple3DProjector::MakeRayPlane() const
+{
+    RayPlane plane;
+    if (!axisView || windowing || depthRange != 0 || frameDepth != 8)
+        return plane;
+    int depthAxis = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        if (view.At(axis, 2) != 0)
+            depthAxis = axis;
+    plane.columnAxis = depthAxis == 0 ? 1 : 0;
+    plane.rowAxis = depthAxis == 2 ? 1 : 2;
+    const long counts[3] = { StepsOf(lastColumn, std::max(xStep, 1L)), StepsOf(lastRow, std::max(yStep, 1L)),
+        StepsOf(depthExtent, std::max(zStep, 1L)) };
+    plane.columns = counts[plane.columnAxis];
+    plane.rows = counts[plane.rowAxis];
+    if (plane.columns > 0 && plane.rows > 0)
+        plane.depthAxis = depthAxis;
+    return plane;
+}
+
+// The plane is scanned as a slice of its own under the view's matrix with the depth axis taken out: the same
+// rows, tiles and cut at the frame's edges as the slices' own.
+void CSimple3DProjector::LayRayPlane(const RayPlane& plane) const
+{
+    if (plane.depthAxis < 0 || plane.rays.empty())
+        return;
+    const long steps[3] = { std::max(xStep, 1L), std::max(yStep, 1L), std::max(zStep, 1L) };
+    Scan scan;
+    for (int j = 0; j < 4; ++j) {
+        scan.m[0][j] = view.At(plane.columnAxis, j) * double(steps[plane.columnAxis]);
+        scan.m[1][j] = view.At(plane.rowAxis, j) * double(steps[plane.rowAxis]);
+        scan.m[2][j] = 0;
+        scan.m[3][j] = view.At(3, j);
+    }
+    scan.xLimit = plane.columns;
+    scan.centreX = centreX;
+    scan.centreY = centreY;
+    scan.bounds = frameBounds;
+    scan.rowBytes = frameRowBytes;
+    scan.source = plane.rays.data();
+    scan.sourceRowBytes = plane.pitch;
+    ScanAxisRows<false>(scan, reinterpret_cast<UInt8*>(frameBase), 0, plane.rows);
+}
+
+bool CSimple3DProjector::ScanSlice(
+    const CGWorld* slice, std::vector<Band>& bands, RayPlane& rays, const std::function<bool()>& goOn) const
 {
     Rect size;
     slice->GetSize(&size);
@@ -559,7 +817,7 @@ void CSimple3DProjector::ScanSlice(const CGWorld* slice, std::vector<Band>& band
     scan.sourceRowBytes = slice->GetRowBytes();
     scan.sourceDepth = slice->GetDepth();
     if (scan.xLimit <= 0 || yLimit <= 0 || !scan.source)
-        return;
+        return true;
     const VoxelKind kind = KindOf(slice);
     if (kind == VoxelKind::kIndexed) {
         if (scan.sourceDepth != 1 && scan.sourceDepth != 2 && scan.sourceDepth != 4 && scan.sourceDepth != 8)
@@ -567,23 +825,36 @@ void CSimple3DProjector::ScanSlice(const CGWorld* slice, std::vector<Band>& band
         TakeColours(slice, scan);
     }
     const long rows = (yLimit + scan.yStep - 1) / scan.yStep;
+    if (rays.depthAxis >= 0 && kind == VoxelKind::kGrey8) {
+        rays.Fold(slice, scan, rows, currentDepth / std::max(zStep, 1L));
+        return true;
+    }
     const long count = long(bands.size());
     // Along an axis, a slice of the frame's own kind is merged row by row.
     const bool alongAxis = axisView && !scan.windowing && scan.depthRange == 0
         && (frameDepth == 32 ? kind == VoxelKind::kColour32 : kind == VoxelKind::kGrey8);
-    toolbox::ParallelFor(count, 1, [&](long begin, long end) {
-        for (long b = begin; b < end; ++b) {
-            const long first = rows * b / count, last = rows * (b + 1) / count;
-            if (alongAxis && frameDepth == 32)
-                ScanAxisRows<true>(scan, bands[size_t(b)].target, first, last);
-            else if (alongAxis)
-                ScanAxisRows<false>(scan, bands[size_t(b)].target, first, last);
-            else if (frameDepth == 32)
-                ScanRowsOfKind<true>(kind, scan, bands[size_t(b)].target, first, last);
-            else
-                ScanRowsOfKind<false>(kind, scan, bands[size_t(b)].target, first, last);
-        }
-    });
+    // The rows go in pieces of a few milliseconds' work, so that a large slice does not hold the progress back.
+    const long rowVoxels = std::max(StepsOf(scan.xLimit, scan.xStep), 1L);
+    const long chunk = std::max(kRowsPerBand, kVoxelsPerChunk / rowVoxels) * count;
+    for (long from = 0; from < rows; from += chunk) {
+        if (from > 0 && !goOn())
+            return false;
+        const long span = std::min(chunk, rows - from);
+        toolbox::ParallelFor(count, 1, [&](long begin, long end) {
+            for (long b = begin; b < end; ++b) {
+                const long first = from + span * b / count, last = from + span * (b + 1) / count;
+                if (alongAxis && frameDepth == 32)
+                    ScanAxisRows<true>(scan, bands[size_t(b)].target, first, last);
+                else if (alongAxis)
+                    ScanAxisRows<false>(scan, bands[size_t(b)].target, first, last);
+                else if (frameDepth == 32)
+                    ScanRowsOfKind<true>(kind, scan, bands[size_t(b)].target, first, last);
+                else
+                    ScanRowsOfKind<false>(kind, scan, bands[size_t(b)].target, first, last);
+            }
+        });
+    }
+    return true;
 }
 
 void CSimple3DProjector::FoldBands(std::vector<Band>& bands) const
@@ -611,12 +882,24 @@ void CSimple3DProjector::FoldBands(std::vector<Band>& bands) const
     });
 }
 
-short CSimple3DProjector::ScanVolume(CProgress* progress, long progressFrom, long progressTo, std::vector<Band>& bands)
+short CSimple3DProjector::ScanVolume(
+    CProgress* progress, long progressFrom, long progressTo, std::vector<Band>& bands, RayPlane& rays)
 {
-    UInt32 nextProgress = TickCount(), nextYield = nextProgress;
+    UInt64 nextProgress = toolbox::UpTimeMicroseconds();
+    UInt32 nextYield = TickCount();
     ClearAbort();
     const long step = std::max(zStep, 1L);
-    for (long z = 0; z < depthExtent; z += step) {
+    long z = 0;
+    // A report when one is due, where the progress window serves the events; false when it says to stop.
+    const auto goOn = [&] {
+        if (!progress || toolbox::UpTimeMicroseconds() < nextProgress)
+            return true;
+        if (!progress->Update(progressFrom + (progressTo - progressFrom) * z / depthExtent))
+            return false;
+        nextProgress = toolbox::UpTimeMicroseconds() + kProgressInterval;
+        return true;
+    };
+    for (; z < depthExtent; z += step) {
         if (AbortRequested())
             return kStopped;
         const CGWorld* slice = LockSourceGW(z);
@@ -629,13 +912,11 @@ short CSimple3DProjector::ScanVolume(CProgress* progress, long progressFrom, lon
                 } catch (...) {
                 }
             });
-            ScanSlice(slice, bands);
-        }
-        if (progress && TickCount() > nextProgress) {
-            if (!progress->Update(progressFrom + (progressTo - progressFrom) * z / depthExtent))
+            if (!ScanSlice(slice, bands, rays, goOn))
                 return kStopped;
-            nextProgress = TickCount() + kProgressInterval;
         }
+        if (!goOn())
+            return kStopped;
         if (yieldInterval != kNeverYield && TickCount() > nextYield) {
             nextYield += yieldInterval;
             CThread::Yield(0);
@@ -660,9 +941,13 @@ short CSimple3DProjector::ProjectOneMatrix(
     TakeFrame(theFrame);
     ComputeDepthScale();
     std::vector<Band> bands = MakeBands();
+    RayPlane rays = MakeRayPlane();
     // What was drawn stays in the frame, also after a stop or a failure.
-    ScopeGuard fold([&] { FoldBands(bands); });
-    return ScanVolume(progress, progressFrom, progressTo, bands);
+    ScopeGuard fold([&] {
+        FoldBands(bands);
+        LayRayPlane(rays);
+    });
+    return ScanVolume(progress, progressFrom, progressTo, bands, rays);
 }
 
 short CSimple3DProjector::ProjectOneStereo(CGWorld* theFrame, long tx, long ty, long tz, long ax, long ay, long az,

@@ -8,11 +8,13 @@
 // A slice is scanned on several threads in bands of rows, each band keeping its own maximum of the frame, and the
 // bands are folded into the frame at the end, so the result does not depend on how many threads ran. A view along an
 // axis (quarter turns at full size, without windows or depth cue) merges whole rows of voxels at a time instead of
-// placing voxel by voxel, with the same frame as a result.
+// placing voxel by voxel, with the same frame as a result; in grey it takes the brightest of each ray in a plane
+// read in the slices' own order, laid on the frame once.
 
 #include "C3DMatrix.h"
 #include "C3DProjector.h"
 
+#include <functional>
 #include <vector>
 
 class CSimple3DProjector : public C3DProjector {
@@ -44,14 +46,20 @@ public:
 
 private:
     struct Band;
+    struct RayPlane;
     void TakeFrame(CGWorld* frame);
     void ComputeDepthScale();
     // The largest of the last column, last row and depth extent.
     long LargestSide() const;
-    void ScanSlice(const CGWorld* slice, std::vector<Band>& bands) const;
+    // False when goOn, asked between pieces of the slice's rows, said to stop.
+    bool ScanSlice(
+        const CGWorld* slice, std::vector<Band>& bands, RayPlane& rays, const std::function<bool()>& goOn) const;
     void FoldBands(std::vector<Band>& bands) const;
     std::vector<Band> MakeBands() const;
-    short ScanVolume(CProgress* progress, long progressFrom, long progressTo, std::vector<Band>& bands);
+    // A grey view along an axis folds its slices into the plane of its rays, laid on the frame at the end.
+    RayPlane MakeRayPlane() const;
+    void LayRayPlane(const RayPlane& plane) const;
+    short ScanVolume(CProgress* progress, long progressFrom, long progressTo, std::vector<Band>& bands, RayPlane& rays);
     void DrawBox(long x, long y, long e) const;
     void DrawAxes(long x, long y, long e) const;
 

@@ -1,6 +1,7 @@
 #include "CSimple3DProjector.h"
 #include "ProjectorTestSupport.h"
 
+#include "controls/CProgress.h"
 #include "image/CDeepGrayGWorld.h"
 #include "image/tests/ImageTestSupport.h"
 #include "support/ColourTableOf.h"
@@ -232,6 +233,7 @@ TEST_F(RendererTest, ViewsAlongAnAxisTakeTheBrightestOfEachRay)
         long across, down; // the rays' extent across and down the frame: 0 width, 1 height, 2 depth
     } views[] = { { 0, 0, 0, 0, 1 }, { 0, 180, 0, 0, 1 }, { 0, 0, 90, 1, 0 }, { 0, 0, 270, 1, 0 },
         { 0, 90, 0, 2, 1 }, { 0, 270, 0, 2, 1 }, { 90, 0, 0, 0, 2 }, { 270, 0, 0, 0, 2 }, { 180, 90, 270, 1, 2 } };
+    const bool numpy = quorvex_test::HaveNumpy();
     for (const auto& [volume, frameSide] : sizes)
     for (const bool colour : { false, true }) {
         stack = Stack();
@@ -240,11 +242,14 @@ TEST_F(RendererTest, ViewsAlongAnAxisTakeTheBrightestOfEachRay)
         Fill(volume, colour);
         for (const auto& view : views)
             for (const long step : { 1L, 2L })
+                for (const double spacing : { 1.0, 2.5 })
                 for (const int threads : { 1, 4 }) {
                     SCOPED_TRACE(testing::Message() << volume.width << "x" << volume.height << " in " << frameSide
                                                     << (colour ? " colour " : " grey ") << view.ax << " " << view.ay
-                                                    << " " << view.az << " step " << step << " threads " << threads);
-                    const RenderCase c { "axis", colour, colour, view.ax, view.ay, view.az, 1.0, step, step, step,
+                                                    << " " << view.az << " step " << step << " spacing " << spacing
+                                                    << " threads " << threads);
+                    // A spacing over 1 meets each slice at several depths in a row.
+                    const RenderCase c { "axis", colour, colour, view.ax, view.ay, view.az, spacing, step, step, step,
                         false, { 0, 255, 0, 255, 0, 255 }, 1.0 };
                     Configure(c);
                     toolbox::SetParallelWorkers(threads);
@@ -264,7 +269,7 @@ TEST_F(RendererTest, ViewsAlongAnAxisTakeTheBrightestOfEachRay)
                     if (frameSide > volume.width) {
                         EXPECT_EQ(lit, extents[view.across] * extents[view.down]);
                     }
-                    if (quorvex_test::HaveNumpy() && step == 2 && threads == 1 && frameSide == 40) {
+                    if (numpy && step == 2 && threads == 1 && frameSide == 40) {
                         EXPECT_EQ(rows, Reference(c, volume, frameSide, frameSide));
                     }
                 }
@@ -288,6 +293,40 @@ TEST_F(RendererTest, ViewsAlongAnAxisTakeTheBrightestOfEachRay)
             const long h = x - (volume.width - 1) / 2 + frameSide / 2, v = y - (volume.height - 1) / 2 + frameSide / 2;
             ASSERT_EQ(frame[size_t(v) * frameSide + size_t(h)], brightest) << x << "," << y;
         }
+}
+
+// A Stop said at a report inside a large slice ends the frame there; what was drawn stays.
+TEST_F(RendererTest, AStopInsideALargeSliceEndsTheFrameThere)
+{
+    const Volume volume { 700, 700, 2 };
+    Fill(volume, false);
+    const RenderCase c { "large", false, false, 30, 40, 0, 1.0, 1, 1, 1, false, { 0, 255, 0, 255, 0, 255 }, 1.0 };
+    Configure(c);
+    toolbox::SetParallelWorkers(1);
+    class Stopping : public CProgress {
+    public:
+        Stopping()
+            : CProgress(100, CBetterString("Projecting"), 0, 30000)
+        {
+        }
+        Boolean Update(long) override
+        {
+            ++calls;
+            return false;
+        }
+        int calls = 0;
+    } progress;
+    const auto lit = [](const CGWorld& frame) {
+        const auto values = FrameValues(frame);
+        return std::count_if(values.begin(), values.end(), [](UInt32 v) { return v != 255; });
+    };
+    auto whole = MakeImage(1000, 1000, 8);
+    ASSERT_EQ(projector.ProjectOne(whole.get(), 0, 0, 0, c.ax, c.ay, c.az, 1, 1, 1, nullptr, 0, 0), 0);
+    auto stopped = MakeImage(1000, 1000, 8);
+    EXPECT_EQ(projector.ProjectOne(stopped.get(), 0, 0, 0, c.ax, c.ay, c.az, 1, 1, 1, &progress, 0, 100), -128);
+    EXPECT_EQ(progress.calls, 1);
+    EXPECT_GT(lit(*stopped), 0);
+    EXPECT_LT(lit(*stopped), lit(*whole) * 4 / 5) << "stopped within the first slice";
 }
 
 // A uniform grey stack of intensity 200 (index 55), rendered face on.
