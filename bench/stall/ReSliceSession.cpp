@@ -17,19 +17,13 @@ constexpr long kSlices = 1000;
 constexpr double kSpacingRatio = 5;
 constexpr RGBColor kWhite { 0xFFFF, 0xFFFF, 0xFFFF };
 
-// The module whose new documents are the bench's own, there being no application to make them.
+// The module whose new documents are the bench's own, made as the application makes them.
 class BenchSlicer : public CVolumeSlicer {
 public:
     using CVolumeSlicer::CVolumeSlicer;
     CBenchMainDocument* CloneDocument(short width, short height) override
     {
-        made.push_back(std::make_unique<layer_test::Document>(nullptr, width, height));
-        CLayerManager* manager = made.back()->Manager();
-        while (manager->CountLayers() > 0) {
-            CLayer* top = manager->GetTopLayer();
-            manager->RemoveLayer(top, true);
-            delete top;
-        }
+        made.push_back(layer_test::ResultDocument(width, height, true));
         return made.back()->document.get();
     }
     std::vector<std::unique_ptr<layer_test::Document>> made;

@@ -36,7 +36,7 @@ constexpr long kVoxelsPerChunk = 1L << 18;
 constexpr long kVoxelsPerBand = 1L << 15;
 constexpr long kRowsPerBand = 4;
 // Fewer voxels than this are folded into a view's rays on one thread.
-constexpr long kVoxelsPerPiece = 1L << 16;
+constexpr long kVoxelsPerPiece = 1L << 18;
 constexpr short kGeneva = 3;
 constexpr short kLabelSize = 9;
 
