@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -148,6 +149,27 @@ TEST_F(BioRadPicTest, SixteenBitImagesOpenAsDeepGreyLayersOfTheirSamples)
     EXPECT_EQ(ValuesOf(read->GetNthLayer(1)), (std::vector<UInt16> { 0, 1, 4095, 4096, 40000, 65535 }));
     EXPECT_EQ(read->GetNthLayer(1)->GetImageTypeCode(), 16u);
     EXPECT_EQ(ValuesOf(read->GetNthLayer(2)), (std::vector<UInt16> { 7, 8, 9, 10, 11, 12 }));
+}
+
+// Saved as LIFF, a stack opened from a PIC file lets go of the planes it read only to write them, and reads them
+// from the LIFF file after, the PIC file gone.
+TEST_F(BioRadPicTest, AStackSavedAsLiffReadsItsPlanesFromTheLiffFile)
+{
+    WritePic("deep.pic", 3, 2, 4, "struct.pack('<24H', *range(1000, 49000, 2000))", 0);
+    CLayerManager* reference = Open("deep.pic");
+    ASSERT_NE(reference, nullptr);
+    CLayerManager* read = Open("deep.pic");
+    ASSERT_NE(read, nullptr);
+    manager->SelectAFileType(nullptr);
+    ASSERT_TRUE(manager->DoSaveAs(manager->made.back().get(), Spec("deep.liff")));
+    long unread = 0;
+    for (long n = 1; n <= read->CountLayers(); ++n)
+        unread += read->GetNthLayer(n)->GetImage() ? 0 : 1;
+    EXPECT_EQ(unread, read->CountLayers() - 1) << "all but the top plane, which the file's preview draws";
+    std::filesystem::remove(Path("deep.pic"));
+    ASSERT_EQ(read->CountLayers(), 4);
+    for (long n = 1; n <= 4; ++n)
+        EXPECT_EQ(ValuesOf(read->GetNthLayer(n)), ValuesOf(reference->GetNthLayer(n))) << n;
 }
 
 TEST_F(BioRadPicTest, FilesAreKnownByTheirExtensionAlone)
