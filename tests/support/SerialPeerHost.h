@@ -308,6 +308,11 @@ protected:
         const std::string& prefix = "")
     {
         Cue(prefix.empty() ? "hangup" : "on " + prefix + " hangup");
+        ActionHungUp(action, idle, bound);
+    }
+    // The same, for a peer that hangs up under the action by its own start-up mode rather than a cue.
+    void ActionHungUp(const std::function<long()>& action, const std::function<void()>& idle, double bound)
+    {
         long error = 0;
         const double failing = Seconds([&] { error = action(); });
         RecordProperty("action hung up mid-reply, seconds", std::to_string(failing));

@@ -97,6 +97,40 @@ def unescape(text):
 GARBAGE = b"#\x7f~?\x13\r"
 
 
+class LinkedTerminal:
+    """A raw terminal pair behind a link, the path the program is given ("path <link>" is printed), so that the
+    line can hang up and come back at the same path, as an adapter pulled out and plugged in again at once. The
+    announcement goes before the path."""
+
+    def __init__(self, announcement="path "):
+        self.folder = tempfile.mkdtemp(prefix="serial-peer-")
+        self.link = os.path.join(self.folder, "line")
+        self.master, self.slave = open_terminal(self.link)
+        print(announcement + self.link, flush=True)
+
+    def hang_up(self, partial=b""):
+        """Writes the partial reply, then the line closes. The new terminal is behind the link before the old one
+        closes, so that the program, which opens the line again as soon as it has lost it, finds it there, and
+        "hung up" tells that it is."""
+        if partial:
+            os.write(self.master, partial)
+        time.sleep(0.05)
+        old = (self.master, self.slave)
+        self.master, self.slave = open_terminal(self.link)
+        for fd in old:
+            os.close(fd)
+        try:
+            print("hung up", flush=True)
+        except BrokenPipeError:
+            # A test that reads only the path has closed the other end.
+            pass
+
+    def close(self):
+        os.close(self.master)
+        os.close(self.slave)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 class LinePeer:
     """A device that speaks in lines ending in one character, on a pseudo-terminal.
 
@@ -216,27 +250,9 @@ class LinePeer:
                 time.sleep(0.03)
             os.write(master, reply[at:at + 1])
 
-    def hang_up(self, master, reply, link):
-        """Half the reply, then the line closes; the next terminal is at the link before the old one closes."""
-        self.hanging = False
-        if reply:
-            os.write(master, reply[:len(reply) // 2])
-        time.sleep(0.05)
-        # The new terminal is behind the link before the old one closes, so that the program, which opens the line
-        # again as soon as it has lost it, finds it there, and "hung up" tells that it is.
-        old = (master, self.terminal)
-        master, self.terminal = open_terminal(link)
-        for fd in old:
-            os.close(fd)
-        print("hung up", flush=True)
-        return master
-
     def run(self, seconds=None):
-        # The program opens the line through a link, so that the line can hang up and come back at the same path.
-        folder = tempfile.mkdtemp(prefix="serial-peer-")
-        link = os.path.join(folder, "line")
-        master, slave = open_terminal(link)
-        print("path " + link, flush=True)
+        linked = LinkedTerminal()
+        master, slave = linked.master, linked.slave
         self.terminal = slave
         pending = b""
         reported = False
@@ -277,12 +293,15 @@ class LinePeer:
                 line, pending = whole
                 reply = self.respond(line)
                 if self.hanging:
-                    master = self.hang_up(master, reply, link)
+                    # Half the reply, then the line hangs up.
+                    self.hanging = False
+                    linked.hang_up((reply or b"")[:len(reply or b"") // 2])
+                    master, slave = linked.master, linked.slave
+                    self.terminal = slave
                     watching[0] = master
-                    slave = self.terminal
                     pending = b""
                     break
                 if reply:
                     self.send(master, reply)
         print("end", flush=True)
-        shutil.rmtree(folder, ignore_errors=True)
+        linked.close()

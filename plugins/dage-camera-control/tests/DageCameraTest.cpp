@@ -228,6 +228,17 @@ TEST_F(DageTest, ALineAnsweringJunkIsNoCamera)
     EXPECT_EQ(PeerLines("bad"), Lines {});
 }
 
+// A controller that hangs up halfway through answering a read fails it with the line's error at once, holds no
+// idle pass, and answers the next read once the line is back.
+TEST_F(DageTest, AControllerThatHangsUpMidReplyFailsTheReadAndAnswersTheNext)
+{
+    Start("hangup");
+    ASSERT_NE(Device(), nullptr);
+    ActionHungUp([&] { return FailureOf([&] { Device()->SendExposureRequest(); }); }, [&] { module->Idle(); },
+        double(CDageDevice::kCommandTimeout) / 60);
+    EXPECT_EQ(Device()->GetExposure(), 40000);
+}
+
 TEST_F(DageTest, TheTaskSetsTheExposureInSecondsWithinTheLimits)
 {
     Start("answer");

@@ -8,6 +8,8 @@ Usage: dage_peer.py <mode>
   silent   reads everything and answers nothing
   late     as silent for the first two messages (the start-up's presence check and shutter mode), then as answer
   junk     answers every message with four bytes that mean nothing (42 19 254 9)
+  hangup   as answer, but the first message after the start-up's four gets half its answer, and then the line
+           hangs up and comes back at the same path at once ("hung up" is printed)
 
 Prints "path <terminal>" first, then for every four bytes received "rx <b0> <b1> <b2> <b3>", preceded once by
 "line <baud> <bits><parity><stop> <handshake>" with the terminal's settings as the program left them, and
@@ -20,7 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tests/support"))
-from serial_peer import line_settings, open_terminal  # noqa: E402
+from serial_peer import LinkedTerminal, line_settings  # noqa: E402
 
 def valid(message):
     kind, register, low, high = message
@@ -33,21 +35,21 @@ def valid(message):
 
 def main():
     mode = sys.argv[1]
-    master, slave = open_terminal()
+    line = LinkedTerminal()
     code = 310
     pending = b""
     reported = False
     received = 0
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
-        ready, _, _ = select.select([master, sys.stdin], [], [], 0.05)
+        ready, _, _ = select.select([line.master, sys.stdin], [], [], 0.05)
         if sys.stdin in ready and not os.read(sys.stdin.fileno(), 64):
             break
-        if master not in ready:
+        if line.master not in ready:
             continue
-        pending += os.read(master, 256)
+        pending += os.read(line.master, 256)
         if not reported:
-            print(line_settings(slave), flush=True)
+            print(line_settings(line.slave), flush=True)
             reported = True
         while len(pending) >= 4:
             message, pending = pending[:4], pending[4:]
@@ -71,8 +73,13 @@ def main():
                 reply = bytes([6, 22, code & 255, 7])
             else:
                 reply = bytes([6, 22, code & 255, code >> 8])
-            os.write(master, reply)
+            if mode == "hangup" and received == 5:
+                line.hang_up(reply[:2])
+                pending = b""
+                break
+            os.write(line.master, reply)
     print("end", flush=True)
+    line.close()
 
 
 main()

@@ -462,6 +462,16 @@ TEST_F(IntensifierTest, AnIntensifierThatFallsSilentCostsOneWaitAndComesBackOnIt
             "rx REMOTE:0" }));
 }
 
+// An intensifier that hangs up halfway through its status fails the read with the line's error at once, holds no
+// idle pass, and answers the next read once the line is back.
+TEST_F(IntensifierTest, AnIntensifierThatHangsUpMidReplyFailsTheReadAndAnswersTheNext)
+{
+    Start({ "answer", "hangup" });
+    ActionHungUp([&] { return FailureOf([&] { StatusOf(Device()); }); }, [&] { Palette().Idle(); },
+        double(CImageIntensifier::kAckTimeout) / 60 + 0.5);
+    EXPECT_EQ(StatusOf(Device()).bias, 0);
+}
+
 TEST_F(IntensifierTest, PaletteControlsSendOnlyTheirOwnSetting)
 {
     Start({ "answer" });

@@ -10,8 +10,9 @@ Usage: intensifier_peer.py <mode> [<status answer>...]
 
 The status answers, when given, are used in turn for the STATUS commands that follow start-up (the first REMOTE),
 before the answers of the mode: "quiet" answers nothing, "cut" sends 6, STX and "1:128", then the rest of a
-status 0.3 s later, "flood" sends 6 and then 600 digits without a pause, and anything else is the hexadecimal
-bytes to send (the acknowledge included).
+status 0.3 s later, "flood" sends 6 and then 600 digits without a pause, "hangup" sends half a status and then
+hangs the line up, which comes back at the same path at once ("hung up" is printed), and anything else is the
+hexadecimal bytes to send (the acknowledge included).
 
 Prints "path <terminal>" first, then for every framed command received "rx <text between STX and ETX>", preceded
 once by "line <baud> <bits><parity><stop> <handshake>" with the terminal's settings as the program left them, and
@@ -25,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tests/support"))
-from serial_peer import line_settings, open_terminal  # noqa: E402
+from serial_peer import LinkedTerminal, line_settings  # noqa: E402
 
 STX, ETX, ACK, NAK = 2, 3, 6, 21
 COMMANDS = re.compile(
@@ -40,6 +41,7 @@ class Intensifier:
         self.asked = False
         self.code, self.state, self.bias = 1, 1, 0
         self.later = []
+        self.hanging = False
 
     def status(self):
         return bytes([ACK, STX]) + ("1:%d:%d:%d" % (self.code, self.state, self.bias)).encode() + bytes([ETX])
@@ -72,6 +74,9 @@ class Intensifier:
         if scripted == "cut":
             self.later.append((time.monotonic() + 0.3, b":0:1" + bytes([ETX])))
             return bytes([ACK, STX]) + b"1:128"
+        if scripted == "hangup":
+            self.hanging = True
+            return self.status()
         if scripted == "flood":
             return bytes([ACK]) + b"1" * 600
         return bytes.fromhex(scripted)
@@ -79,22 +84,22 @@ class Intensifier:
 
 def main():
     device = Intensifier(sys.argv[1], sys.argv[2:])
-    master, slave = open_terminal()
+    line = LinkedTerminal()
     pending = b""
     reported = False
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
-        ready, _, _ = select.select([master, sys.stdin], [], [], 0.02)
+        ready, _, _ = select.select([line.master, sys.stdin], [], [], 0.02)
         now = time.monotonic()
         while device.later and device.later[0][0] <= now:
-            os.write(master, device.later.pop(0)[1])
+            os.write(line.master, device.later.pop(0)[1])
         if sys.stdin in ready and not os.read(sys.stdin.fileno(), 64):
             break
-        if master not in ready:
+        if line.master not in ready:
             continue
-        pending += os.read(master, 256)
+        pending += os.read(line.master, 256)
         if not reported:
-            print(line_settings(slave), flush=True)
+            print(line_settings(line.slave), flush=True)
             reported = True
         while pending:
             if pending[0] != STX:
@@ -112,9 +117,15 @@ def main():
                 print("bad " + text, flush=True)
                 continue
             reply = device.answer(text)
+            if device.hanging:
+                device.hanging = False
+                line.hang_up(reply[:len(reply) // 2])
+                pending = b""
+                break
             if reply:
-                os.write(master, reply)
+                os.write(line.master, reply)
     print("end", flush=True)
+    line.close()
 
 
 main()

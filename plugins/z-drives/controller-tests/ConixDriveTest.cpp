@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -241,6 +243,20 @@ TEST_F(ConixDriveTest, RefusalsRaiseTheirCodeButNeverOneThatPassesForSuccess)
         EXPECT_EQ(command.GetError(), c.error) << c.reply;
         EXPECT_LE(command.GetReplyString().length(), CConixCommand::kMaxReply) << c.reply;
     }
+}
+
+// A controller that hangs up halfway through its answer fails the exchange with the line's error at once, within
+// its time-out; the next exchange opens the line again and is answered.
+TEST_F(ConixDriveTest, AControllerThatHangsUpMidReplyFailsTheExchangeAndTheNextIsAnswered)
+{
+    Connect({ "'hangup::A 3.5\\r'", "':A 3.5\\r'" });
+    CConixCommand cut;
+    const UInt32 started = TickCount();
+    EXPECT_EQ(Exchange(cut, "Q\r", CConixCommand::kMicronsQueryID), EIO);
+    EXPECT_LT(TickCount() - started, 30u);
+    CConixCommand next;
+    EXPECT_EQ(Exchange(next, "Q\r", CConixCommand::kMicronsQueryID), 0);
+    EXPECT_EQ(Heard(), (std::vector<std::string> { "ESC Q", "ESC Q" }));
 }
 
 TEST_F(ConixDriveTest, LateMoveReplyIsPassedOverByThePollItReaches)
