@@ -4,7 +4,7 @@
 // set-up and eight at random moments up to 2 s into the work of an iteration are timed until the work has
 // ended, the longest kept (goal under 0.5 s), and OK's writing of the 20 result layers is timed whole and per
 // layer, the time between two of its progress updates.
-// BM_ProjectionStall and BM_ReSliceStall run the stack projector's Render (40 oblique frames) and the volume slicer's
+// BM_ProjectionStall and BM_ReSliceStall run the stack projector's Render (60 oblique frames) and the volume slicer's
 // OK (1,000 slices, spacing ratio 5) on one thread on a stack of the same size (8-bit grey) as the dialogs run them,
 // under their progress windows: a
 // thread posts an event of a kind of its own, one at a time, and the longest it waits for the program to serve it

@@ -182,10 +182,11 @@ struct AxisView {
     int numpyAxis;
 };
 
-// Views along z face on and from behind, turned in the frame, along x from either side and along y.
+// Views along z face on and from behind, turned in the frame, along x from either side and along y, and along x
+// and y turned in the frame.
 constexpr AxisView kAxisViews[] = { { "z 0", 0, 0, 0, 0 }, { "z 180", 0, 180, 0, 0 }, { "z turned 90", 0, 0, 90, 0 },
     { "z turned 270", 0, 0, 270, 0 }, { "x 90", 0, 90, 0, 2 }, { "x 270", 0, 270, 0, 2 }, { "y 90", 90, 0, 0, 1 },
-    { "y 270", 270, 0, 0, 1 } };
+    { "y 270", 270, 0, 0, 1 }, { "x 90 turned 90", 0, 90, 90, 2 }, { "y 90 turned 90", 90, 0, 90, 1 } };
 
 // Rows: the view, and our threads (0 for every processor); numpy's maximum runs on one.
 void BM_ProjectAlongAxis(benchmark::State& state)
@@ -284,7 +285,7 @@ void BM_ProjectionLongestStall(benchmark::State& state)
 BENCHMARK(BM_ProjectionLongestStall)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProjectAlongAxis)
     ->ArgNames({ "view", "threads" })
-    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 1, 0 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, { 1, 0 } })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(0.5);

@@ -28,7 +28,7 @@ ProjectionSession::ProjectionSession(CPlugIn& record, short base, short width, s
     const struct {
         short item;
         double value;
-    } settings[] = { { kStartXItem, 30 }, { kStartYItem, 45 }, { kIncrementYItem, 10 }, { kFramesItem, 40 } };
+    } settings[] = { { kStartXItem, 30 }, { kStartYItem, 45 }, { kIncrementYItem, 10 }, { kFramesItem, 60 } };
     for (const auto& [item, value] : settings)
         dynamic_cast<CValidatedText*>(parts->dialog->FindViewByID(item))->SetFPValue(value);
 }

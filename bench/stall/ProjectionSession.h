@@ -1,6 +1,6 @@
 #pragma once
 
-// The stack projector's dialog on a document of its own holding a grey stack, set to render 40 oblique frames.
+// The stack projector's dialog on a document of its own holding a grey stack, set to render 60 oblique frames.
 
 #include <memory>
 
