@@ -5,8 +5,8 @@
 // read where they lie.
 // BM_ProjectAlongAxis: views along an axis (quarter turns) of 64 slices of 512 x 512 8-bit grey, the way a user
 // looks at a stack, against what the user would run instead: numpy's maximum along that axis (one thread), the
-// frame's sum and count of maxima compared with numpy's. Goal: within 1.5x ("ratio", ours over numpy's) with ours on
-// one thread; the row of every processor is reported beside it.
+// frame's sum and count of maxima compared with numpy's. Goal: within 1.5x ("ratio", the median frame of ours over
+// numpy's median) with ours on one thread; the row of every processor is reported beside it.
 // BM_ProjectionLongestStall: one oblique frame of 100 slices of 1024 x 1024 grey on one thread, the longest time
 // between two of its progress reports (each where the progress window serves the events and hears a Stop; goal
 // under 100 ms) beside the frame's time.
@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -199,12 +200,17 @@ void BM_ProjectAlongAxis(benchmark::State& state)
     EveryVoxel(projector, stack);
     const std::unique_ptr<CGWorld> grey = GreyFrame(2 * kSide);
     CGWorld& frame = *grey;
-    double seconds = 0;
+    const auto numpyRun = [&] {
+        return ScriptReferenceRun("projector_reference.py", "max" + std::to_string(view.numpyAxis), stack.Planes(),
+            "uint8", kSide, kSide);
+    };
+    const ReferenceRun numpyBefore = numpyRun();
+    std::vector<double> seconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const short result
             = projector.ProjectOne(&frame, 0, 0, 0, view.ax, view.ay, view.az, 1, 1, 1, nullptr, 0, 0);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (result != 0)
             state.SkipWithError("the frame did not finish");
     }
@@ -220,9 +226,10 @@ void BM_ProjectAlongAxis(benchmark::State& state)
                 lit += index != 255;
             }
     }
-    const ReferenceRun numpy = ScriptReferenceRun("projector_reference.py",
-        "max" + std::to_string(view.numpyAxis), stack.Planes(), "uint8", kSide, kSide);
-    if (numpy.seconds <= 0) {
+    const ReferenceRun numpy = numpyRun();
+    // Numpy's time right before ours and right after: a change of the machine's load meanwhile weighs on both.
+    const double numpySeconds = (numpyBefore.seconds + numpy.seconds) / 2;
+    if (numpyBefore.seconds <= 0 || numpy.seconds <= 0) {
         state.SkipWithError("numpy did not run");
         return;
     }
@@ -233,9 +240,12 @@ void BM_ProjectAlongAxis(benchmark::State& state)
         state.SkipWithError(("the frame differs from numpy's maximum: " + std::to_string(sum) + " "
             + std::to_string(lit) + " against " + numpy.check)
                                 .c_str());
-    const double perFrame = seconds / double(state.iterations());
-    state.counters["numpy_ms"] = numpy.seconds * 1000;
-    state.counters["ratio"] = perFrame / numpy.seconds;
+    // Medians on both sides: a moment of load on the shared machine moves neither.
+    std::nth_element(seconds.begin(), seconds.begin() + long(seconds.size() / 2), seconds.end());
+    const double perFrame = seconds[seconds.size() / 2];
+    state.counters["ours_ms"] = perFrame * 1000;
+    state.counters["numpy_ms"] = numpySeconds * 1000;
+    state.counters["ratio"] = perFrame / numpySeconds;
 }
 
 // A progress window that only notes the longest time between two of its reports.

@@ -11,11 +11,12 @@ scipy: the volume turned by scipy.ndimage.affine_transform (order 0, nearest) an
   one channel at a time for colour;
 numpy: the projector's own scheme (every voxel by the row-vector matrix, truncated, the brightest per pixel).
 max0, max1, max2: what a user runs for a view along an axis, numpy's maximum along axis 0 (z), 1 (y) or 2 (x) of
-  the intensities (255 - index), the best of five; the check line is the sum and the count of the maxima over the
+  the intensities (255 - index), the median of fifteen; the check line is the sum and the count of the maxima over the
   voxels the projector reads (all but the last row and column of each slice).
 """
 
 import math
+import statistics
 import sys
 import time
 
@@ -67,14 +68,13 @@ def numpy_frame(volume):
 
 def axis_maximum(volume, axis):
     intensities = 255 - volume
-    best = None
-    for _ in range(5):
+    times = []
+    for _ in range(15):
         start = time.perf_counter()
         intensities.max(axis=axis)
-        seconds = time.perf_counter() - start
-        best = seconds if best is None else min(best, seconds)
+        times.append(time.perf_counter() - start)
     read = intensities[:, :-1, :-1].max(axis=axis)
-    print(best)
+    print(statistics.median(times))
     print(int(read.sum()), read.size)
 
 
