@@ -18,5 +18,5 @@ MState* MMicroscopeLampStateStrategy::MakeState()
 
 bool MMicroscopeLampStateStrategy::IsStateValidInContext() const
 {
-    return gModule && gModule->GetCurrentMic() == itsMicroscope;
+    return gModule && gModule->GetCurrentMic() == itsMicroscope && itsMicroscope->IsPresent();
 }

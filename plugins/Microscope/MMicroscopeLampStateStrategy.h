@@ -1,6 +1,6 @@
 #pragma once
 
-// Saved lamp states of one stand, offered only while that stand is the current one.
+// Saved lamp states of one stand, offered only while that stand is the current one and present.
 
 #include "plugin-host/MStateStrategy.h"
 #include "shared/devices/CMicroscope.h"

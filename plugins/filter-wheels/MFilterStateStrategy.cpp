@@ -19,5 +19,5 @@ MState* MFilterStateStrategy::MakeState()
 
 bool MFilterStateStrategy::IsStateValidInContext() const
 {
-    return itsDevice->GetDeviceType() != kFilterWheelDevice || itsDevice->GetFilterPosition() > 0;
+    return itsDevice->IsPresent();
 }

@@ -11,7 +11,8 @@ public:
     explicit MFilterStateStrategy(CFilterwheel* device);
 
     MState* MakeState() override;
-    // A filter wheel is offered once it is set up: until then it knows no position (0) and could not go to one.
+    // The device is offered while it is present: a shutter or an aperture whose line has no port is not, nor a
+    // wheel that knows no position yet.
     bool IsStateValidInContext() const override;
 
 protected:

@@ -5,5 +5,5 @@
 bool MGenericFilterStateStrategy::IsStateValidInContext() const
 {
     auto* generic = dynamic_cast<MGenericFilterwheel*>(itsDevice);
-    return generic && generic->GetAssignedFW();
+    return generic && generic->IsPresent();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Saved states of a generic slot: offered only while the slot stands for a real device.
+// Saved states of a generic slot: offered only while the slot stands for a real device that is present.
 
 #include "MFilterStateStrategy.h"
 

@@ -18,5 +18,5 @@ MState* MLeicaContrastModeStateStrategy::MakeState()
 bool MLeicaContrastModeStateStrategy::IsStateValidInContext() const
 {
     CLeicaCTRMicroscope* microscope = CLeicaCTRMicroscope::Current();
-    return microscope && microscope->GetID() == itsMicroscopeID;
+    return microscope && microscope->GetID() == itsMicroscopeID && microscope->IsPresent();
 }

@@ -16,3 +16,8 @@ MState* MPolychromeStateStrategy::MakeState()
 {
     return new MPolychromeState(itsDevice);
 }
+
+bool MPolychromeStateStrategy::IsStateValidInContext() const
+{
+    return itsDevice->IsPresent();
+}

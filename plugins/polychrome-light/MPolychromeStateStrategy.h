@@ -11,6 +11,8 @@ public:
     explicit MPolychromeStateStrategy(CPolychromDevice* device);
 
     MState* MakeState() override;
+    // Offered while the monochromator is present.
+    bool IsStateValidInContext() const override;
 
 protected:
     CPolychromDevice* itsDevice;

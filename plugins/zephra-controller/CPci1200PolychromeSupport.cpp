@@ -33,6 +33,11 @@ CPci1200PolychromeSupport::~CPci1200PolychromeSupport()
     }
 }
 
+bool CPci1200PolychromeSupport::IsPresent()
+{
+    return itsDevice.IsConnected();
+}
+
 void CPci1200PolychromeSupport::GetDeviceName(CBetterString& name)
 {
     name = itsDeviceName;

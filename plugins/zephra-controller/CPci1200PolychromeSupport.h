@@ -19,6 +19,8 @@ public:
     void GetDeviceName(CBetterString& name) override;
     void SetWavelength(double wavelength) override;
     void SetToOff() override;
+    // It speaks through the box, which needs no line of its own: present while the box is connected.
+    bool IsPresent() override;
 
     virtual double ConvertWaveLenToVoltage(double wavelength);
     virtual void SetDeviceName(CBetterString name);

@@ -73,6 +73,11 @@ short CFilterwheel::GetFilterPosition()
     return 0;
 }
 
+bool CFilterwheel::IsPresent()
+{
+    return CSerialDevice::IsPresent() && (GetDeviceType() != kFilterWheelDevice || GetFilterPosition() > 0);
+}
+
 bool CFilterwheel::GetDeviceBusy()
 {
     return false;

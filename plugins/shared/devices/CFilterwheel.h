@@ -63,6 +63,9 @@ public:
     virtual long GetDeviceRefCon();
     virtual void SetUserName(const unsigned char* name);
     virtual void GetUserName(unsigned char* name);
+    // A wheel is present once it also knows its position: one that never answered knows none (0) and could go to
+    // none.
+    bool IsPresent() override;
 
     // The device's name as a string.
     void GetName(CBetterString& name);

@@ -51,6 +51,7 @@ void CSerialDevice::GetFirmwareVersion(CBetterString& version)
 
 void CSerialDevice::RegisterWithServer(UInt32 signature, CBetterString name, SInt32 index, CSerialPortConfig config)
 {
+    itsWantsLine = true;
     TSerialServerDeviceInfo info = { signature, index, name, config, nullptr };
     CPlugInManager* manager = ApplicationPlugInManager();
     CPlugIn* server = manager ? manager->GetPlugInSignature(kSerialServerSignature) : nullptr;
@@ -93,6 +94,11 @@ void CSerialDevice::SendCommand(CSerialCommand* command)
     }
     DependUpon(command);
     itsQueue->Post(command);
+}
+
+bool CSerialDevice::IsPresent()
+{
+    return !itsWantsLine || (itsQueue && itsQueue->IsAttached() && !itsQueue->IsSilent());
 }
 
 bool CSerialDevice::QueueCrowded()

@@ -39,6 +39,9 @@ public:
     // auto-delete command belongs to the queue from here on, also when it is refused, and without a queue it is
     // deleted here.
     virtual void SendCommand(CSerialCommand* command);
+    // Whether the device can be reached now, so that saved states offer it: one that asked for a serial line
+    // while the line has a port and has not fallen silent; one that never asked (it needs none) always.
+    virtual bool IsPresent();
 
 protected:
     // Whether the queue holds more than 15 commands: idle polling waits until it has worked them off.
@@ -47,6 +50,8 @@ protected:
     CSerialQueue* itsQueue = nullptr;
 
 private:
+    bool itsWantsLine = false;
+
     // The queue the server answered with, heard from as its dependant; null: none.
     void TakeQueue(CSerialQueue* queue);
 };

@@ -28,4 +28,6 @@ public:
     virtual double ReadADC(UInt32 channel, UInt32 gain) const = 0;
     // Every TTL port an output at 0, then every DAC at 0 volts; all are asked, and the first error is answered.
     virtual long ResetPorts();
+    // Whether a box answers behind the ports now.
+    virtual bool IsConnected() const { return true; }
 };

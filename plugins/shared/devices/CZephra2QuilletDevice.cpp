@@ -37,6 +37,11 @@ long CZephra2QuilletDevice::WriteDAC(UInt32 port, double volts)
     return QuilletWriteDAC(port, volts);
 }
 
+bool CZephra2QuilletDevice::IsConnected() const
+{
+    return QuilletIsConnected();
+}
+
 double CZephra2QuilletDevice::ReadADC(UInt32 channel, UInt32 gain) const
 {
     double volts = 0.0;

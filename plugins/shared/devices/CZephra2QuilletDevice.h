@@ -19,4 +19,6 @@ public:
     UInt32 GetDACPortCount() const override { return 2; }
     long WriteDAC(UInt32 port, double volts) override;
     double ReadADC(UInt32 channel, UInt32 gain) const override;
+    // The interface library has found a box.
+    bool IsConnected() const override;
 };

@@ -24,6 +24,11 @@ CFilterwheel* MGenericFilterwheel::GetAssignedFW()
     return itsAssigned;
 }
 
+bool MGenericFilterwheel::IsPresent()
+{
+    return itsAssigned && itsAssigned->IsPresent();
+}
+
 void MGenericFilterwheel::Idle()
 {
     if (itsAssigned)

@@ -27,6 +27,8 @@ public:
     short GetApertureRange() override;
     void GetApertureDisplayValue(CBetterString& text) override;
     short GetElementCount() override;
+    // Present while the device assigned to it is.
+    bool IsPresent() override;
 
     // Null unassigns. A device of another kind is refused (assertion failure) and the slot keeps what it had.
     virtual void SetAssignedFW(CFilterwheel* device);

@@ -1,13 +1,18 @@
 #include "CDummyFDrive.h"
 #include "CDummyMicrofocus.h"
+#include "CDummyShutter.h"
 #include "CDummyXYStage.h"
+#include "MFilterStateStrategy.h"
 #include "foundation/Preferences.h"
+#include "shared/devices/CFilterwheel.h"
 #include "shared/devices/CFocusDrive.h"
 #include "shared/devices/CMicrofocus.h"
 #include "shared/devices/CMicroscope.h"
 #include "shared/devices/CPolychromDevice.h"
 #include "shared/devices/CStageDevice.h"
+#include "shared/devices/MGenericFilterwheel.h"
 #include "shared/serial/CSerialQueue.h"
+#include "shared/serial/SerialErrors.h"
 #include "support/ExternalTools.h"
 #include "support/FailureOf.h"
 #include "support/TemporaryHome.h"
@@ -45,7 +50,29 @@ public:
     void Do() override { }
     void LogCommsError() override { }
     void LogCommand(CSerialCommand*) override { }
+    bool IsAttached() const override { return attached; }
+    bool IsSilent() const override { return silent; }
     SInt32 size = 0;
+    bool attached = true;
+    bool silent = false;
+};
+
+// A light-path device of a serial line: it asks the serial server for its line, which no server answers here,
+// and then takes the queue the test hands it, as the server would.
+class LineDevice : public CFilterwheel {
+public:
+    explicit LineDevice(FWDeviceType type)
+        : CFilterwheel(type)
+    {
+        EXPECT_EQ(FailureOf([&] { RegisterWithServer('Test', CBetterString("Line"), 0, CSerialPortConfig()); }),
+            kErrNoSerialServer);
+    }
+    ~LineDevice() override { itsQueue = nullptr; }
+    LineDevice(const LineDevice&) = delete;
+    LineDevice& operator=(const LineDevice&) = delete;
+    void UseQueue(CSerialQueue* queue) { itsQueue = queue; }
+    short GetFilterPosition() override { return position; }
+    short position = 0;
 };
 
 // A drive whose position is set by the test; it counts moves and reads.
@@ -414,4 +441,52 @@ TEST(SimulatedZDriveTest, VelocityMovesInWholeStepsAndZeroForgetsTheStepTime)
     CBetterString version;
     drive.GetFirmwareVersion(version);
     EXPECT_EQ(version, CBetterString("1.0"));
+}
+
+// Saved states offer a device while it is present: one that needs no line always; one that asked for a line while
+// the line has a port and answers; a wheel once it also knows its position; a generic slot while its device is.
+TEST(DevicePresenceTest, ADeviceIsPresentWhileItsLineHasAPortThatAnswers)
+{
+    CDummyShutter simulated(1);
+    EXPECT_TRUE(simulated.IsPresent()) << "needs no line";
+    CountingQueue queue;
+    LineDevice shutter(kShutterDevice), wheel(kFilterWheelDevice);
+    // The line, the wheel's position, and whether the shutter and the wheel are present then.
+    struct Case {
+        const char* line;
+        short position;
+        bool queued, attached, silent, shutter, wheel;
+    };
+    const Case cases[] = {
+        { "no queue from the server", 2, false, true, false, false, false },
+        { "a line without a port", 2, true, false, false, false, false },
+        { "a port that answers", 2, true, true, false, true, true },
+        { "a port fallen silent", 2, true, true, true, false, false },
+        { "a port, the wheel knowing no position", 0, true, true, false, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        queue.attached = c.attached;
+        queue.silent = c.silent;
+        for (LineDevice* device : { &shutter, &wheel }) {
+            device->UseQueue(c.queued ? &queue : nullptr);
+            device->position = c.position;
+        }
+        EXPECT_EQ(shutter.IsPresent(), c.shutter);
+        EXPECT_EQ(wheel.IsPresent(), c.wheel);
+    }
+    // The state dialog offers what is present, so Tick All ticks no missing shutter.
+    queue.attached = false;
+    EXPECT_TRUE(MFilterStateStrategy(&simulated).IsStateValidInContext());
+    EXPECT_FALSE(MFilterStateStrategy(&shutter).IsStateValidInContext()) << "a shutter whose line has no port";
+    queue.attached = true;
+    EXPECT_TRUE(MFilterStateStrategy(&shutter).IsStateValidInContext());
+    MGenericFilterwheel slot(kShutterDevice, 0, CBetterString("Generic Shutter 1"));
+    EXPECT_FALSE(slot.IsPresent()) << "unassigned";
+    shutter.UseQueue(nullptr);
+    slot.SetAssignedFW(&shutter);
+    EXPECT_FALSE(slot.IsPresent()) << "its shutter has no line";
+    shutter.UseQueue(&queue);
+    EXPECT_TRUE(slot.IsPresent());
+    slot.SetAssignedFW(nullptr);
 }

@@ -491,6 +491,26 @@ TEST_F(StateDialogTest, ANewStateTakesTheFirstFreeNameAndTheLowestFreeFKey)
     EXPECT_EQ(dialog.StrategyExists(CBetterString("lamp")), 0);
 }
 
+// Devices that are not present now (a shutter whose line has no port) are not listed, so Tick All ticks the
+// present ones alone.
+TEST_F(StateDialogTest, TickAllTicksThePresentDevicesAlone)
+{
+    struct MissingStrategy : NoteStrategy {
+        using NoteStrategy::NoteStrategy;
+        bool IsStateValidInContext() const override { return false; }
+    };
+    manager->RegisterStrategy(new MissingStrategy("Sutter Shutter A"));
+    manager->RegisterStrategy(new NoteStrategy("lamp"));
+    SS_StateDialog dialog(SS_Palette::kStateDialog, nullptr, gApplication);
+    EXPECT_EQ(Table(dialog)->GetRowCount(), 4);
+    EXPECT_EQ(dialog.StrategyExists(CBetterString("Sutter Shutter A")), 0);
+    Table(dialog)->TickAll();
+    MStateSaver* saver = dialog.GetStateSaver();
+    EXPECT_EQ(saver->CountStates(), 4);
+    EXPECT_FALSE(saver->HasState(CBetterString("Sutter Shutter A")));
+    EXPECT_TRUE(saver->HasState(CBetterString("lamp")));
+}
+
 TEST_F(StateDialogTest, TickingCapturesAStateAndOKStoresTheNameKeyAndConfirmFlag)
 {
     SS_StateDialog dialog(SS_Palette::kStateDialog, nullptr, gApplication);
