@@ -51,6 +51,9 @@ void PostBX(CSerialDevice& device, const CBetterString& text, bool move, SInt32 
     how.id = id;
     how.logErrors = false;
     how.timeout = command->GetTimeout();
+    // The controller answers every query: one nobody waits for (the devices' polls) that hears nothing tells the
+    // line is silent, and what waits on the line then fails at once.
+    command->SetProbe(!move && type == CSerialCommand::kAsynchronous);
     Post(device, command, how);
 }
 

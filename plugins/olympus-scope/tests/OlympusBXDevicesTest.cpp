@@ -198,19 +198,33 @@ TEST_F(OlympusBXDevicesTest, TheStandReadsTheLampOnlyWhenSwitchedOnAndGetsLightP
 }
 
 // A controller that garbles its replies, answers a byte at a time or goes quiet holds no idle pass over 100 ms
-// (past the devices' next polls).
-TEST_F(OlympusBXDevicesTest, AGarbledSlowOrQuietControllerHoldsNoIdlePass)
+// (past the devices' next polls); a quiet one's polls mark its line silent and a focus move then fails at once.
+TEST_F(OlympusBXDevicesTest, AGarbledSlowOrQuietControllerHoldsNoIdlePassNorAMove)
 {
-    StartBX();
+    StartBX({ "--units", "MU.8,FW1.6,IX2" });
     Send(kMicroscopeMsgRegisterAll);
     Send(kFocusMsgRegisterAll);
     Send(kFilterMsgRegisterAll);
+    COlympusBXController* controller = module->GetBXController();
     ASSERT_TRUE(RunUntil([&] {
         module->Idle();
-        return module->GetBXController()->GetFocusDrive() != nullptr;
+        return !controller->GetFilterDevices().empty() && controller->GetFocusDrive() != nullptr;
     }));
+    const std::vector<CFilterwheel*> devices = Handed<CFilterwheel>(OSType('fwhl'), kFilterMsgRegister);
+    ASSERT_FALSE(devices.empty());
+    // The module's idle, and the devices' as the filter manager calls it.
+    const auto idle = [&] {
+        module->Idle();
+        for (CFilterwheel* device : devices)
+            device->Idle();
+    };
     for (const char* mode : { "garbage 20", "split 20", "mute" })
-        LongestIdle(mode, nullptr, [&] { module->Idle(); }, 400);
+        LongestIdle(mode, controller->GetQueue(), idle, 400);
+    COlympusBXFDrive* drive = controller->GetFocusDrive();
+    const double move
+        = Seconds([&] { EXPECT_NE(quorvex_test::FailureOf([&] { drive->MoveByZPos(-5, false); }), 0); });
+    RecordProperty("move, quiet controller", std::to_string(move));
+    EXPECT_LT(move, kIdleBound);
 }
 
 // A controller that hangs up halfway through answering a focus move fails it with the line's error at once, holds
