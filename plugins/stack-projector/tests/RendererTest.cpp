@@ -295,6 +295,30 @@ TEST_F(RendererTest, ViewsAlongAnAxisTakeTheBrightestOfEachRay)
         }
 }
 
+// A slice smaller than the first (or of other kind) along an axis adds only its own voxels to the rays, as the
+// voxel-by-voxel scan places them.
+TEST_F(RendererTest, SlicesOfOtherSizesAndKindsAlongAnAxisAddTheirOwnVoxels)
+{
+    stack.Add<UInt8>(20, 16, 8, Noise<UInt8>(20 * 16, 1, 0xFF));
+    stack.Add<UInt8>(12, 10, 8, Noise<UInt8>(12 * 10, 2, 0x7F));
+    stack.Add<UInt32>(20, 16, 32, Noise<UInt32>(20 * 16, 3, 0xFFFFFF));
+    stack.Add<UInt8>(26, 18, 8, Noise<UInt8>(26 * 18, 4, 0xFF));
+    const long views[][3] = { { 0, 0, 0 }, { 0, 180, 0 }, { 0, 0, 90 }, { 0, 90, 0 }, { 90, 0, 0 }, { 270, 0, 90 } };
+    for (const auto& view : views) {
+        SCOPED_TRACE(testing::Message() << view[0] << " " << view[1] << " " << view[2]);
+        const RenderCase c { "sizes", false, false, view[0], view[1], view[2], 1.5, 1, 1, 1, false,
+            { 0, 255, 0, 255, 0, 255 }, 1.0 };
+        Configure(c);
+        short result = 1;
+        projector.SetAxisPath(true);
+        const auto rays = Render(c, 40, 40, &result);
+        EXPECT_EQ(result, 0);
+        projector.SetAxisPath(false);
+        EXPECT_EQ(rays, Render(c, 40, 40, &result));
+        projector.SetAxisPath(true);
+    }
+}
+
 // A Stop said at a report inside a large slice ends the frame there; what was drawn stays.
 TEST_F(RendererTest, AStopInsideALargeSliceEndsTheFrameThere)
 {
