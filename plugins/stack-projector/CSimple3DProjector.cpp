@@ -620,7 +620,9 @@ void CSimple3DProjector::RayPlane::Fold(const CGWorld* slice, const Scan& scan, 
 void CSimple3DProjector::RayPlane::FoldAlongZ(const Scan& scan, long sliceRows, long n)
 {
     const long rowStride = scan.yStep * scan.sourceRowBytes;
-    if (rowStride == pitch && scan.xStep == 1) {
+    // A slice as wide as the plane, its rows as far apart: what lies between a row's end and the next row falls on
+    // the plane's columns never laid.
+    if (rowStride == pitch && scan.xStep == 1 && n == columns) {
         const long bytes = (sliceRows - 1) * pitch + n;
         toolbox::ParallelFor(bytes, kVoxelsPerPiece, [&](long begin, long end) {
             MergeGreyRun(Row(0) + begin, scan.source + begin, end - begin);

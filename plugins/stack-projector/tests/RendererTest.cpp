@@ -300,7 +300,7 @@ TEST_F(RendererTest, ViewsAlongAnAxisTakeTheBrightestOfEachRay)
 TEST_F(RendererTest, SlicesOfOtherSizesAndKindsAlongAnAxisAddTheirOwnVoxels)
 {
     stack.Add<UInt8>(20, 16, 8, Noise<UInt8>(20 * 16, 1, 0xFF));
-    stack.Add<UInt8>(12, 10, 8, Noise<UInt8>(12 * 10, 2, 0x7F));
+    stack.Add<UInt8>(19, 10, 8, Noise<UInt8>(19 * 10, 2, 0x7F));
     stack.Add<UInt32>(20, 16, 32, Noise<UInt32>(20 * 16, 3, 0xFFFFFF));
     stack.Add<UInt8>(26, 18, 8, Noise<UInt8>(26 * 18, 4, 0xFF));
     const long views[][3] = { { 0, 0, 0 }, { 0, 180, 0 }, { 0, 0, 90 }, { 0, 90, 0 }, { 90, 0, 0 }, { 270, 0, 90 } };
