@@ -9,13 +9,16 @@
 #include "foundation/FailureReporting.h"
 #include "foundation/StreamMakers.h"
 #include "plugin-host/MState.h"
+#include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/MStateStrategy.h"
 
 #include <cctype>
 
 namespace {
 
-enum : short { kStateSavingStrings = 165, kRestoringMessage = 1 };
+enum : short { kStateSavingStrings = 165, kRestoringMessage = 1, kNotPresentLine = 3 };
+// The session log's level for a warning.
+enum : short { kNotPresentLevel = 512 };
 enum : long { kInitialHandleSize = 1024 };
 const int kReservedWords = 4;
 
@@ -24,6 +27,29 @@ CBetterString WithFirstLetter(const CBetterString& text, bool upper)
     std::string result(text.View());
     result[0] = char(upper ? std::toupper((unsigned char)result[0]) : std::tolower((unsigned char)result[0]));
     return CBetterString(result.c_str());
+}
+
+// Whether the device a state was saved from is here to take it back: false only when the strategy of that name
+// says its device is not present now (a shutter whose line has no port), so that its state is passed over.
+bool DevicePresent(const MState& state)
+{
+    MStateSaverManager* manager = MStateSaverManager::sStateSaver;
+    for (long n = 1; manager && n <= manager->GetNumItems(); ++n) {
+        if (MStateStrategy* strategy = manager->NthItem(n); strategy && strategy->GetName() == state.GetName())
+            return strategy->IsStateValidInContext();
+    }
+    return true;
+}
+
+void LogNotPresent(const MState& state)
+{
+    try {
+        CBetterString line(kStateSavingStrings, kNotPresentLine);
+        line.Replace("%1", state.GetName());
+        AddSessionLogLine(line, kNotPresentLevel);
+    } catch (const CException&) {
+        // A missing text leaves the log without the line.
+    }
 }
 
 } // namespace
@@ -78,7 +104,10 @@ void MStateSaver::RestoreStates(bool restoreFlag, CBenchMainDocument* document)
     long done = 0;
     for (const std::unique_ptr<MState>& state : states) {
         try {
-            state->RestoreState(restoreFlag, document);
+            if (DevicePresent(*state))
+                state->RestoreState(restoreFlag, document);
+            else
+                LogNotPresent(*state);
         } catch (const CException& failure) {
             restoreFailures.push_back({ state->GetName(), failure.error, failure.message });
         }

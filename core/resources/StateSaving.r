@@ -2,4 +2,5 @@
 resource 'STR#' (165, "State saving", purgeable) {
     "Restoring the saved settings…";
     "%1 %2";
+    "The saved setting of %1 was not restored: the device is not present.";
 };

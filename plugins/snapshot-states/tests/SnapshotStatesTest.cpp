@@ -511,6 +511,27 @@ TEST_F(StateDialogTest, TickAllTicksThePresentDevicesAlone)
     EXPECT_TRUE(saver->HasState(CBetterString("lamp")));
 }
 
+// A state saved while a device was there restores the others once the device is not present (its line has lost
+// its port): the missing one is passed over with a line in the session log, not reported as a failure.
+TEST_F(StateDialogTest, RestorePassesOverADeviceThatIsNotPresentNow)
+{
+    struct MissingStrategy : NoteStrategy {
+        using NoteStrategy::NoteStrategy;
+        bool IsStateValidInContext() const override { return false; }
+    };
+    manager->RegisterStrategy(new MissingStrategy("absent shutter"));
+    Append("bench", 0, { "filter", "absent shutter", "absent wheel", "shutter" });
+    toolbox::ForgetLastAlert();
+    toolbox::AnswerNextAlert(1);
+    EXPECT_EQ(quorvex_test::FailureOf([&] { module->RestoreStateByID(1, false, nullptr); }), 1) << "told already";
+    EXPECT_EQ(Restored(), (std::vector<std::string> { "filter key", "shutter key" }));
+    std::string texts;
+    for (const std::string& item : toolbox::LastAlert().itemTexts)
+        texts += item + "|";
+    EXPECT_EQ(texts.find("absent shutter"), std::string::npos) << "passed over: " << texts;
+    EXPECT_NE(texts.find("absent wheel: error 12720"), std::string::npos) << "a device with no strategy still fails";
+}
+
 TEST_F(StateDialogTest, TickingCapturesAStateAndOKStoresTheNameKeyAndConfirmFlag)
 {
     SS_StateDialog dialog(SS_Palette::kStateDialog, nullptr, gApplication);
