@@ -300,6 +300,18 @@ protected:
         return longest;
     }
 
+    // A user's action on a line marked silent fails at once (no time-out waited for): it must fail and take less
+    // than kIdleBound; its time, in seconds, is recorded as "<name>, quiet device" and answered.
+    double QuietAction(const std::string& name, const std::function<long()>& action)
+    {
+        long error = 0;
+        const double took = Seconds([&] { error = action(); });
+        RecordProperty(name + ", quiet device", std::to_string(took));
+        EXPECT_NE(error, 0) << name;
+        EXPECT_LT(took, kIdleBound) << name;
+        return took;
+    }
+
     // The device hangs up halfway through its answer to the action (an adapter pulled out mid-reply, back at
     // once): the action fails with the line's error within the bound (a reply time-out, in seconds), the idle
     // passes after it hold nothing, and the next action opens the line again and goes through. The action answers its error (0: done); with a prefix, the hang-up waits for the first command

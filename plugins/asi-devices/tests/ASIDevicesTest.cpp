@@ -251,6 +251,10 @@ TEST_F(ASITest, AQuietGarbledOrSlowControllerHoldsNoIdlePass)
         ASSERT_TRUE(RunUntil([&] { return checker->IsOnline(); }));
         module->Idle();
         LongestIdle(mode, checker->GetQueue(), [&] { module->Idle(); });
+        if (std::string(mode) == "mute") {
+            CASIFocusDrive* drive = module->GetFocusDrive();
+            QuietAction("focus move", [&] { return FailureOf([&] { drive->MoveToZPos(500, false); }); });
+        }
         StopHost();
     }
 }

@@ -184,9 +184,7 @@ TEST_F(CRITest, AGarbledSlowOrQuietFilterHoldsNoIdlePassNorAWavelength)
     for (const char* mode : { "garbage 20", "split 20", "mute" })
         LongestIdle(mode, filter->GetQueue(), [&] { filter->Idle(); },
             CCRIPolychromeDevice::kPollInterval + 2 * CCRIPolychromeDevice::kTimeout);
-    const double choice = Seconds([&] { EXPECT_NE(FailureOf([&] { filter->SetWavelength(610); }), 0); });
-    RecordProperty("wavelength, quiet filter", std::to_string(choice));
-    EXPECT_LT(choice, kIdleBound);
+    QuietAction("wavelength", [&] { return FailureOf([&] { filter->SetWavelength(610); }); });
 }
 
 // A filter that hangs up halfway through its version line fails the query with the line's error at once, holds no

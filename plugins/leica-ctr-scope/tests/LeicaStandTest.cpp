@@ -280,9 +280,11 @@ TEST_F(LeicaStandTest, AStandThatWentQuietCostsNoTimeOutsInTurn)
     RecordProperty("filter offers, quiet stand", std::to_string(offering));
     EXPECT_LT(offering, 0.1);
     EXPECT_TRUE(module->GetFilterDevices().empty());
-    const double move = SerialPeerHost::Seconds(
-        [&] { EXPECT_EQ(FailureOf([&] { drive->MoveToZPos(100, 0); }), kErrSerialTimeout); });
-    EXPECT_LT(move, 0.1);
+    QuietAction("focus move", [&] {
+        const long error = FailureOf([&] { drive->MoveToZPos(100, 0); });
+        EXPECT_EQ(error, kErrSerialTimeout);
+        return error;
+    });
 
     Cue("set mute 0");
     for (int n = 0; n < 300 && queue->IsSilent(); ++n) {

@@ -338,9 +338,5 @@ TEST_F(LeicaStandTest, AHungUpGarbledSlowOrQuietStandHoldsNoIdlePassNorAMove)
     EXPECT_EQ(stage->GetPosition(), target);
     for (const char* mode : { "garbage 20", "split 20", "mute" })
         LongestIdle(mode, module->GetStatusChecker()->GetQueue(), [&] { module->Idle(); }, 400);
-    long error = 0;
-    const double quiet = Seconds([&] { error = move(); });
-    EXPECT_NE(error, 0);
-    RecordProperty("stage move, quiet stand", std::to_string(quiet));
-    EXPECT_LT(quiet, kIdleBound);
+    QuietAction("stage move", move);
 }

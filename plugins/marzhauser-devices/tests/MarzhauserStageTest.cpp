@@ -229,9 +229,7 @@ TEST_F(MarzhauserTest, AGarbledSlowOrQuietControllerHoldsNoIdlePassNorAMove)
         LongestIdle(mode, queue, [&] { stage->Idle(); }, 300);
     EXPECT_LE(queue->GetQueueSizeByID(CMartzhauserXYStage::kPositionID), 1) << "polls do not pile up";
     XYStagePoint target { 1000, 2000 };
-    const double move = Seconds([&] { EXPECT_NE(FailureOf([&] { stage->MoveStageTo(&target, 1); }), 0); });
-    RecordProperty("move, quiet controller", std::to_string(move));
-    EXPECT_LT(move, kIdleBound);
+    QuietAction("move", [&] { return FailureOf([&] { stage->MoveStageTo(&target, 1); }); });
 }
 
 TEST_F(MarzhauserTest, AControllerThatHangsUpMidReplyFailsTheMoveAndAnswersOnceTheLineIsBack)

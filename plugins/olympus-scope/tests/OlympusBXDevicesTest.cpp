@@ -221,10 +221,7 @@ TEST_F(OlympusBXDevicesTest, AGarbledSlowOrQuietControllerHoldsNoIdlePassNorAMov
     for (const char* mode : { "garbage 20", "split 20", "mute" })
         LongestIdle(mode, controller->GetQueue(), idle, 400);
     COlympusBXFDrive* drive = controller->GetFocusDrive();
-    const double move
-        = Seconds([&] { EXPECT_NE(quorvex_test::FailureOf([&] { drive->MoveByZPos(-5, false); }), 0); });
-    RecordProperty("move, quiet controller", std::to_string(move));
-    EXPECT_LT(move, kIdleBound);
+    QuietAction("focus move", [&] { return quorvex_test::FailureOf([&] { drive->MoveByZPos(-5, false); }); });
 }
 
 // A controller that hangs up halfway through answering a focus move fails it with the line's error at once, holds

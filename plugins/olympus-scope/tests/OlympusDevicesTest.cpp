@@ -309,6 +309,10 @@ TEST_F(OlympusDevicesTest, AQuietGarbledOrSlowStandHoldsNoIdlePass)
         ASSERT_TRUE(module->IsStandOnline());
         // Past the checker's next polls (every 300 ticks).
         LongestIdle(mode, module->GetStatusChecker()->GetQueue(), [&] { module->Idle(); });
+        if (std::string(mode) == "mute") {
+            COlympusFDrive* drive = module->GetFocusDrive();
+            QuietAction("focus move", [&] { return FailureOf([&] { drive->MoveToZPos(123456, false); }); });
+        }
         StopHost();
     }
 }

@@ -338,6 +338,5 @@ TEST_F(ZeissStandTest, AQuietGarbledOrSlowStandHoldsNoIdlePass)
     for (const char* mode : { "garbage 20", "split 20", "mute" })
         LongestIdle(mode, queue, [&] { module->Idle(); }, 400);
     ASSERT_TRUE(queue->IsSilent());
-    const double move = SerialPeerHost::Seconds([&] { EXPECT_NE(FailureOf([&] { drive->MoveToZPos(100, 0); }), 0); });
-    EXPECT_LT(move, 0.1);
+    QuietAction("focus move", [&] { return FailureOf([&] { drive->MoveToZPos(100, 0); }); });
 }

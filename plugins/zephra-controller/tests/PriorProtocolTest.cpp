@@ -237,6 +237,10 @@ TEST_F(ZephraTest, AQuietGarbledOrSlowControllerHoldsNoIdlePass)
         // Past the checker's next poll (every 900 ticks, its answer awaited 300).
         const bool mute = std::string(mode) == "mute";
         LongestIdle(mode, module->GetChecker(0)->GetQueue(), [&] { module->Idle(); }, mute ? 1400 : 300);
+        if (mute) {
+            CPriorCommand query;
+            QuietAction("position query", [&] { return RunOn(*module->GetChecker(0), query, "PS\r"); });
+        }
         StopHost();
     }
 }
