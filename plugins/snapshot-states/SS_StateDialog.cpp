@@ -13,9 +13,12 @@
 #include "plugin-host/MStateSaverManager.h"
 #include "plugin-host/MStateStrategy.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CAbstractText.h"
+#include "views/CPane.h"
 #include "views/CScrollPane.h"
 #include "views/CWindow.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -25,6 +28,26 @@ enum : long { kOK = 100 };
 std::string Text(const CBetterString& text)
 {
     return std::string(text.View());
+}
+
+// The description without its last phrase (after its last ", " or " and "), ended by an ellipsis; false when it
+// has a single phrase left.
+bool WithoutLastPhrase(CBetterString& description)
+{
+    constexpr char kEllipsis = char(0xC9);
+    const std::string shortened = std::string(", ") + kEllipsis;
+    std::string text = Text(description);
+    if (text.ends_with(shortened))
+        text.resize(text.size() - shortened.size());
+    const size_t comma = text.rfind(", ");
+    const size_t conjunction = text.rfind(" and ");
+    size_t cut = comma;
+    if (cut == std::string::npos || (conjunction != std::string::npos && conjunction > cut))
+        cut = conjunction;
+    if (cut == std::string::npos || cut == 0)
+        return false;
+    description = CBetterString((text.substr(0, cut) + shortened).c_str());
+    return true;
 }
 
 } // namespace
@@ -178,8 +201,19 @@ void SS_StateDialog::UpdateStateSaver()
 
 void SS_StateDialog::UpdateDescription()
 {
-    const CBetterString description = workingCopy->GetDescription();
+    CBetterString description = workingCopy->GetDescription();
     SetTextItemText(kDescriptionItem, description.length() > 0 ? description : defaultDescription);
+    // A state of many devices is told phrase by phrase up to what its box shows, ending in an ellipsis, rather
+    // than cut off in the middle of a line.
+    auto* box = dynamic_cast<CPane*>(ItemView(kDescriptionItem, paramErr));
+    CAbstractText* text = ItemText(kDescriptionItem);
+    auto overflows = [&] {
+        LongRect frame;
+        box->GetFrame(&frame);
+        return text->GetHeight(1, text->GetNumLines()) > frame.bottom - frame.top;
+    };
+    while (box && overflows() && WithoutLastPhrase(description))
+        SetTextItemText(kDescriptionItem, description);
 }
 
 void SS_StateDialog::SelectAllStates()

@@ -91,12 +91,12 @@ resource 'cicn' (15323) png "pictures/tick-off-pressed.png";
 resource 'Rtpl' (15305) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 0012 0012 0000 0000 0000 0001 0000";
 resource 'Rtpl' (15306) $"0001 0000 0001 0000 0000 0000 0000 0004 0004 0000 0000 0000 0000 0000 0000 0001 0001 0000 0000 0000 0010 0001 00AA 0000 0001 0000 0000 0000 0000 0008 0000 0000 0008 0000 3BD8 0000";
 resource 'DLOG' (15300, "Saved state") {
-    {0, 0, 330, 420}, movableDBoxProc, invisible, noGoAway, 0, 15300, "Saved State", alertPositionParentWindow
+    {0, 0, 374, 420}, movableDBoxProc, invisible, noGoAway, 0, 15300, "Saved State", alertPositionParentWindow
 };
 resource 'DITL' (15300) {
     {
-        {296, 330, 316, 410}, button { enabled, "OK#100" }; // 1
-        {296, 240, 316, 320}, button { enabled, "Cancel#101" }; // 2
+        {340, 330, 360, 410}, button { enabled, "OK#100" }; // 1
+        {340, 240, 360, 320}, button { enabled, "Cancel#101" }; // 2
         {12, 70, 28, 410}, editText { enabled, "State" }; // 3: the name
         {186, 10, 206, 100}, button { enabled, "Tick All#202" }; // 4
         {186, 110, 206, 200}, button { enabled, "Untick All#203" }; // 5
@@ -108,6 +108,6 @@ resource 'DITL' (15300) {
         {12, 10, 28, 65}, staticText { disabled, "Name:" }; // 11
         {240, 10, 256, 410}, checkBox { enabled, "Ask before restoring from the palette" }; // 12
         {40, 10, 56, 410}, staticText { disabled, "Keep the state of:" }; // 13
-        {262, 10, 290, 410}, staticText { disabled, "Nothing ticked: the state keeps nothing." }; // 14
+        {262, 10, 332, 410}, staticText { disabled, "Nothing ticked: the state keeps nothing." }; // 14
     }
 };

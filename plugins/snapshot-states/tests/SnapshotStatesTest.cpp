@@ -34,7 +34,9 @@
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CAbstractText.h"
 #include "views/CApplication.h"
+#include "views/CPane.h"
 
 #include <gtest/gtest.h>
 
@@ -509,6 +511,29 @@ TEST_F(StateDialogTest, TickAllTicksThePresentDevicesAlone)
     EXPECT_EQ(saver->CountStates(), 4);
     EXPECT_FALSE(saver->HasState(CBetterString("Sutter Shutter A")));
     EXPECT_TRUE(saver->HasState(CBetterString("lamp")));
+}
+
+// A state of many devices tells them phrase by phrase up to what the description's box shows, ending in an
+// ellipsis, instead of cutting a line off; few devices are told whole.
+TEST_F(StateDialogTest, ADescriptionOfManyDevicesEndsInAnEllipsisWithinItsBox)
+{
+    for (int n = 0; n < 30; ++n)
+        manager->RegisterStrategy(new NoteStrategy(("simulated filter wheel " + std::to_string(n)).c_str()));
+    SS_StateDialog dialog(SS_Palette::kStateDialog, nullptr, gApplication);
+    auto* text = dynamic_cast<CAbstractText*>(dialog.FindViewByID(SS_StateDialog::kDescriptionItem));
+    auto* box = dynamic_cast<CPane*>(dialog.FindViewByID(SS_StateDialog::kDescriptionItem));
+    ASSERT_TRUE(text && box);
+    Table(dialog)->TickAll();
+    const std::string told(ItemText(dialog, SS_StateDialog::kDescriptionItem).View());
+    EXPECT_TRUE(told.ends_with(", \xC9")) << told;
+    EXPECT_TRUE(told.starts_with("Filter, shutter, stage, simulated filter wheel 0, ")) << told;
+    LongRect frame;
+    box->GetFrame(&frame);
+    EXPECT_LE(text->GetHeight(1, text->GetNumLines()), frame.bottom - frame.top);
+    Table(dialog)->UntickAll();
+    Table(dialog)->SelectCell(Point { 0, 0 }, true, true);
+    Table(dialog)->SelectCell(Point { 1, 0 }, true, true);
+    EXPECT_EQ(ItemText(dialog, SS_StateDialog::kDescriptionItem), "Filter and shutter.");
 }
 
 // A state saved while a device was there restores the others once the device is not present (its line has lost
