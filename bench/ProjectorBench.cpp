@@ -4,14 +4,16 @@
 // (projector_reference.py). The preview row renders the dialog's reduced stack at half quality. The slices are
 // read where they lie.
 // BM_ProjectAlongAxis: views along an axis (quarter turns) of 64 slices of 512 x 512 8-bit grey, the way a user
-// looks at a stack, against what the user would run instead: numpy's maximum along that axis (one thread), the
-// frame's sum and count of maxima compared with numpy's. Goal: within 1.5x ("ratio", the median frame of ours over
-// numpy's median) with ours on one thread; the row of every processor is reported beside it.
+// looks at a stack, against what the user would run instead: numpy's maximum along that axis (one thread), each
+// frame of ours followed by one of numpy's, the frame's sum and count of maxima compared with numpy's. Goal: within
+// 1.5x ("ratio", the median frame of ours over numpy's median) with ours on one thread; the row of every processor
+// is reported beside it. The row's time holds both.
 // BM_ProjectionLongestStall: one oblique frame of 100 slices of 1024 x 1024 grey on one thread, the longest time
 // between two of its progress reports (each where the progress window serves the events and hears a Stop; goal
 // under 100 ms) beside the frame's time.
 
 #include "NumpyReference.h"
+#include "ReferencePeer.h"
 
 #include "CSimple3DProjector.h"
 
@@ -177,6 +179,12 @@ std::unique_ptr<CGWorld> GreyFrame(short side)
     return frame;
 }
 
+double Median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 struct AxisView {
     const char* name;
     long ax, ay, az;
@@ -200,17 +208,20 @@ void BM_ProjectAlongAxis(benchmark::State& state)
     EveryVoxel(projector, stack);
     const std::unique_ptr<CGWorld> grey = GreyFrame(2 * kSide);
     CGWorld& frame = *grey;
-    const auto numpyRun = [&] {
-        return ScriptReferenceRun("projector_reference.py", "max" + std::to_string(view.numpyAxis), stack.Planes(),
-            "uint8", kSide, kSide);
-    };
-    const ReferenceRun numpyBefore = numpyRun();
-    std::vector<double> seconds;
+    ReferencePeer numpy("projector_reference.py", "max" + std::to_string(view.numpyAxis), stack.Planes(), "uint8",
+        kSide, kSide);
+    if (numpy.Check().empty()) {
+        state.SkipWithError("numpy did not run");
+        return;
+    }
+    // A frame of ours, then numpy's maximum, in turn: a burst of load on the machine weighs on both alike.
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const short result
             = projector.ProjectOne(&frame, 0, 0, 0, view.ax, view.ay, view.az, 1, 1, 1, nullptr, 0, 0);
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        theirs.push_back(numpy.Run());
         if (result != 0)
             state.SkipWithError("the frame did not finish");
     }
@@ -226,23 +237,18 @@ void BM_ProjectAlongAxis(benchmark::State& state)
                 lit += index != 255;
             }
     }
-    const ReferenceRun numpy = numpyRun();
-    // Numpy's time right before ours and right after: a change of the machine's load meanwhile weighs on both.
-    const double numpySeconds = (numpyBefore.seconds + numpy.seconds) / 2;
-    if (numpyBefore.seconds <= 0 || numpy.seconds <= 0) {
-        state.SkipWithError("numpy did not run");
-        return;
-    }
     long long numpySum = -1, numpyCount = -1;
-    std::istringstream(numpy.check) >> numpySum >> numpyCount;
+    std::istringstream(numpy.Check()) >> numpySum >> numpyCount;
     // The maxima of black rays stay black in the frame: the sums compare, and the frame lights no more pixels.
     if (numpySum != sum || lit > numpyCount)
         state.SkipWithError(("the frame differs from numpy's maximum: " + std::to_string(sum) + " "
-            + std::to_string(lit) + " against " + numpy.check)
+            + std::to_string(lit) + " against " + numpy.Check())
                                 .c_str());
-    // Medians on both sides: a moment of load on the shared machine moves neither.
-    std::nth_element(seconds.begin(), seconds.begin() + long(seconds.size() / 2), seconds.end());
-    const double perFrame = seconds[seconds.size() / 2];
+    const double perFrame = Median(ours), numpySeconds = Median(theirs);
+    if (numpySeconds <= 0) {
+        state.SkipWithError("numpy did not answer");
+        return;
+    }
     state.counters["ours_ms"] = perFrame * 1000;
     state.counters["numpy_ms"] = numpySeconds * 1000;
     state.counters["ratio"] = perFrame / numpySeconds;

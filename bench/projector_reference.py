@@ -11,12 +11,12 @@ scipy: the volume turned by scipy.ndimage.affine_transform (order 0, nearest) an
   one channel at a time for colour;
 numpy: the projector's own scheme (every voxel by the row-vector matrix, truncated, the brightest per pixel).
 max0, max1, max2: what a user runs for a view along an axis, numpy's maximum along axis 0 (z), 1 (y) or 2 (x) of
-  the intensities (255 - index), the median of fifteen; the check line is the sum and the count of the maxima over the
-  voxels the projector reads (all but the last row and column of each slice).
+  the intensities (255 - index): first the check line, the sum and the count of the maxima over the voxels the
+  projector reads (all but the last row and column of each slice), then the seconds of one maximum for each line
+  read from standard input, so that the bench can time its frames and numpy's in turn.
 """
 
 import math
-import statistics
 import sys
 import time
 
@@ -67,15 +67,14 @@ def numpy_frame(volume):
 
 
 def axis_maximum(volume, axis):
+    """Prints the check line, then times one maximum for each line read, printing its seconds."""
     intensities = 255 - volume
-    times = []
-    for _ in range(15):
+    read = intensities[:, :-1, :-1].max(axis=axis)
+    print(int(read.sum()), read.size, flush=True)
+    for _ in sys.stdin:
         start = time.perf_counter()
         intensities.max(axis=axis)
-        times.append(time.perf_counter() - start)
-    read = intensities[:, :-1, :-1].max(axis=axis)
-    print(statistics.median(times))
-    print(int(read.sum()), read.size)
+        print(time.perf_counter() - start, flush=True)
 
 
 def main():

@@ -232,17 +232,34 @@ template <class Lanes> [[gnu::always_inline]] inline Lanes BrightestLanes(const 
     return a < b ? a : b;
 }
 
-// The brightest of each lane of 64 voxels at and of the rows below it (rowBytes apart), into at.
-[[gnu::always_inline]] inline void MergeGreyColumn(UInt8* at, const UInt8* from, long rowBytes, long rows)
+// Vectors side by side from at (vector k at k widths, the last at last) merged with the rows below from, walking
+// down the rows once.
+template <int kVectors>
+[[gnu::always_inline]] inline void MergeGreyBlock(UInt8* at, const UInt8* from, long rowBytes, long rows, long last)
 {
-    WideLanes brightest = LoadLanes<WideLanes>(at);
-    for (long r = 0; r < rows; ++r)
-        brightest = BrightestLanes(brightest, LoadLanes<WideLanes>(from + r * rowBytes));
-    StoreLanes(at, brightest);
+    WideLanes b[kVectors];
+    long offsets[kVectors];
+#pragma GCC unroll 8
+    for (int k = 0; k < kVectors; ++k) {
+        offsets[k] = k + 1 < kVectors ? k * kWideLanes : last;
+        b[k] = LoadLanes<WideLanes>(at + offsets[k]);
+    }
+    for (long r = 0; r < rows; ++r) {
+        const UInt8* row = from + r * rowBytes;
+#pragma GCC unroll 8
+        for (int k = 0; k < kVectors; ++k)
+            b[k] = BrightestLanes(b[k], LoadLanes<WideLanes>(row + offsets[k]));
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < kVectors; ++k)
+        StoreLanes(at + offsets[k], b[k]);
 }
 
-// at[i] = the brightest of at[i] and of from[i] in each of the rows (rowBytes apart), 0 <= i < n. A tail shorter
-// than a vector is taken by a last vector that overlaps the one before: merging a voxel twice changes nothing.
+constexpr long kBlockVectors = 8;
+
+// at[i] = the brightest of at[i] and of from[i] in each of the rows (rowBytes apart), 0 <= i < n. Up to eight
+// vectors side by side walk down the rows together, so that a row of a slice is read in one go; a part of a vector
+// left at the end is taken by a last vector that overlaps the one before (merging a voxel twice changes nothing).
 QX_WIDE_CLONES void MergeGreyRows(UInt8* at, const UInt8* from, long rowBytes, long rows, long n)
 {
     if (n < kWideLanes) {
@@ -254,28 +271,31 @@ QX_WIDE_CLONES void MergeGreyRows(UInt8* at, const UInt8* from, long rowBytes, l
         }
         return;
     }
-    // Four vectors side by side walk down the rows together: each row is read a few cache lines at a time.
+    constexpr long kBlock = kBlockVectors * kWideLanes;
     long i = 0;
-    for (; i + 4 * kWideLanes <= n; i += 4 * kWideLanes) {
-        UInt8* into = at + i;
-        WideLanes b0 = LoadLanes<WideLanes>(into), b1 = LoadLanes<WideLanes>(into + kWideLanes);
-        WideLanes b2 = LoadLanes<WideLanes>(into + 2 * kWideLanes), b3 = LoadLanes<WideLanes>(into + 3 * kWideLanes);
-        for (long r = 0; r < rows; ++r) {
-            const UInt8* row = from + r * rowBytes + i;
-            b0 = BrightestLanes(b0, LoadLanes<WideLanes>(row));
-            b1 = BrightestLanes(b1, LoadLanes<WideLanes>(row + kWideLanes));
-            b2 = BrightestLanes(b2, LoadLanes<WideLanes>(row + 2 * kWideLanes));
-            b3 = BrightestLanes(b3, LoadLanes<WideLanes>(row + 3 * kWideLanes));
-        }
-        StoreLanes(into, b0);
-        StoreLanes(into + kWideLanes, b1);
-        StoreLanes(into + 2 * kWideLanes, b2);
-        StoreLanes(into + 3 * kWideLanes, b3);
+    for (; i + kBlock <= n; i += kBlock)
+        MergeGreyBlock<kBlockVectors>(at + i, from + i, rowBytes, rows, kBlock - kWideLanes);
+    const long left = n - i, last = left - kWideLanes;
+    if (left <= 0)
+        return;
+    switch ((left + kWideLanes - 1) / kWideLanes) {
+    case 1:
+        return MergeGreyBlock<1>(at + i, from + i, rowBytes, rows, last);
+    case 2:
+        return MergeGreyBlock<2>(at + i, from + i, rowBytes, rows, last);
+    case 3:
+        return MergeGreyBlock<3>(at + i, from + i, rowBytes, rows, last);
+    case 4:
+        return MergeGreyBlock<4>(at + i, from + i, rowBytes, rows, last);
+    case 5:
+        return MergeGreyBlock<5>(at + i, from + i, rowBytes, rows, last);
+    case 6:
+        return MergeGreyBlock<6>(at + i, from + i, rowBytes, rows, last);
+    case 7:
+        return MergeGreyBlock<7>(at + i, from + i, rowBytes, rows, last);
+    default:
+        return MergeGreyBlock<8>(at + i, from + i, rowBytes, rows, last);
     }
-    for (; i + kWideLanes <= n; i += kWideLanes)
-        MergeGreyColumn(at + i, from + i, rowBytes, rows);
-    if (i < n)
-        MergeGreyColumn(at + n - kWideLanes, from + n - kWideLanes, rowBytes, rows);
 }
 
 // at[i] = the brightest of at[i] and from[i], 0 <= i < n, streaming through both.
@@ -645,7 +665,7 @@ void CSimple3DProjector::RayPlane::FoldAlongY(const Scan& scan, long sliceRows, 
 {
     const long rowStride = scan.yStep * scan.sourceRowBytes;
     // Pieces of whole vectors of columns, each walking down every row.
-    const long pieceColumns = 4 * kWideLanes, pieces = (n + pieceColumns - 1) / pieceColumns;
+    const long pieceColumns = kBlockVectors * kWideLanes, pieces = (n + pieceColumns - 1) / pieceColumns;
     toolbox::ParallelFor(pieces, std::max(1L, kVoxelsPerPiece / std::max(sliceRows * pieceColumns, 1L)),
         [&](long begin, long end) {
             const long from = begin * pieceColumns, to = std::min(n, end * pieceColumns);
