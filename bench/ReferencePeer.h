@@ -37,8 +37,8 @@ public:
             dup2(fromPeer[1], STDOUT_FILENO);
             for (int descriptor : { toPeer[0], toPeer[1], fromPeer[0], fromPeer[1] })
                 close(descriptor);
-            execl("/usr/bin/python3", "python3", program.c_str(), operation.c_str(), path.c_str(), dtype, rows.c_str(),
-                columns.c_str(), layers.c_str(), static_cast<char*>(nullptr));
+            execl("/usr/bin/python3", "/usr/bin/python3", program.c_str(), operation.c_str(), path.c_str(), dtype,
+                rows.c_str(), columns.c_str(), layers.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(toPeer[0]);
