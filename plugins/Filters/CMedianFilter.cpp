@@ -19,12 +19,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using imageops::RowOf;
 
@@ -142,58 +148,170 @@ constexpr std::chrono::milliseconds kLookForRanked { 2 };
 // How often the calling thread, waiting for the others' last rows, hears the progress and Stop.
 constexpr std::chrono::microseconds kHearEvery { 100 };
 
-// A pass in place, on as many threads as it is worth, each taking a band of rows at a time. The medians go to rows of
-// their own; once every row is ranked, and only if the pass was not told to end, writeBack(top, bottom, medians)
-// puts rows back (medians holding row top's, the plane's width apart) on the thread that takes them. So a pass
-// told to end leaves the image as it was, without a copy of every row. beforeRow runs on the calling thread alone,
-// before each row it takes and while it waits for the others, which only hear that the pass is to end. Answers
-// false when it was.
-template <typename T, typename WriteBack>
-bool FilterInPlaceInBands(const MedianPlane<T>& plane, const MedianWindow& window, const PassArea& area,
-    const std::function<bool(long, long)>& beforeRow, const WriteBack& writeBack)
+// Copies count values to where a pass in place keeps what it wrote over, past the caches where the processor can:
+// they are read again only when the pass is told to end, and would otherwise push the image out of the caches.
+template <typename T> void SetAside(T* to, const T* from, long count)
+{
+    const size_t bytes = size_t(count) * sizeof(T);
+#if defined(__SSE2__)
+    auto* out = reinterpret_cast<unsigned char*>(to);
+    const auto* in = reinterpret_cast<const unsigned char*>(from);
+    const size_t head = std::min(bytes, (16 - (reinterpret_cast<uintptr_t>(out) & 15)) & 15);
+    std::memcpy(out, in, head);
+    size_t at = head;
+    for (; at + 16 <= bytes; at += 16)
+        _mm_stream_si128(
+            reinterpret_cast<__m128i*>(out + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)));
+    std::memcpy(out + at, in + at, bytes - at);
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+
+void SetAsideDone()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// Copies of the rows of a pass in place that the windows of the rows of a band read in the bands next to it, made
+// before any band begins, for the plane as a band's thread reads it (MedianPlane::saved).
+template <typename T> class BandEdges {
+public:
+    BandEdges(const MedianPlane<T>& plane, const MedianWindow& window, long top, long bottom, long bandRows,
+        long readFrom, long readTo)
+        : rows(size_t(bottom - top), nullptr)
+    {
+        long count = 0;
+        for (long edge = top + bandRows; edge < bottom; edge += bandRows)
+            // The counts of a large window also take out the row above it as they move on.
+            for (long y = std::max(top, edge - window.Above() - 1);
+                 y < std::min(bottom, edge + window.height - 1 - window.Above()); ++y)
+                if (!rows[size_t(y - top)]) {
+                    rows[size_t(y - top)] = plane.base; // marked, pointed at its copy below
+                    ++count;
+                }
+        copies.resize(size_t(count * plane.width));
+        for (long y = top, next = 0; y < bottom; ++y)
+            if (rows[size_t(y - top)]) {
+                T* copy = copies.data() + next++ * plane.width;
+                std::copy(plane.Row(y) + readFrom, plane.Row(y) + readTo, copy + readFrom);
+                rows[size_t(y - top)] = copy;
+            }
+    }
+    const T* const* Rows() const { return rows.data(); }
+
+private:
+    std::vector<const T*> rows;
+    std::vector<T> copies;
+};
+
+// A pass in place, on as many threads as it is worth, each taking a band of rows at a time. A pass over at least
+// asRankedFrom bytes of values changes each row as it ranks it, once its values are set aside: in a ring of the last
+// rows, which the windows of the rows below read, and in a store of every row, which puts the image back when the pass
+// is told to end; show(y) then runs for each row whose values changed, once they have and again once they are put back.
+// A smaller pass puts the medians in rows of their own and, once every row is ranked and only if the pass was not told
+// to end, writes them back and shows them, a band at a time on the thread that takes it. beforeRow runs on the calling
+// thread alone, before each row it takes and while it waits for the others, which only hear that the pass is to end.
+// Answers false when it was.
+template <typename T, typename Show>
+bool FilterInPlaceInBands(const MedianPlane<T>& plane, T* values, const MedianWindow& window, const PassArea& area,
+    size_t asRankedFrom, const std::function<bool(long, long)>& beforeRow, const Show& show)
 {
     if (area.Empty())
         return true;
-    const long rows = area.bottom - area.top, width = plane.width, values = rows * (area.right - area.left);
+    const long rows = area.bottom - area.top, width = plane.width, written = area.right - area.left;
+    const bool asRanked = size_t(rows * written) * sizeof(T) >= asRankedFrom;
+    // The columns the windows of a row read.
+    const long readFrom = std::max(0L, area.left - window.Left());
+    const long readTo = std::min(width, area.right - 1 - window.Left() + window.width);
+    const long threadValues = std::max(kLeastThreadValues, kThreadWork / std::max(1L, window.height * window.width));
+    const long threads = std::clamp(rows * written / threadValues, 1L, long(toolbox::ParallelWorkers()));
+    const long bandRows = (rows + kBandsPerThread * threads - 1) / (kBandsPerThread * threads);
+    const long bands = (rows + bandRows - 1) / bandRows;
     toolbox::LargeBuffer storage;
+    std::optional<BandEdges<T>> edges;
+    std::vector<long> rankedTo(size_t(bands), 0); // of each band, the first row not set aside
     try {
-        storage = toolbox::LargeBuffer(size_t(rows * width) * sizeof(T));
+        // Set aside, the written columns of each row; otherwise whole rows of medians.
+        storage = toolbox::LargeBuffer(size_t(rows * (asRanked ? written : width)) * sizeof(T));
+        if (asRanked)
+            edges.emplace(plane, window, area.top, area.bottom, bandRows, readFrom, readTo);
     } catch (const std::bad_alloc&) {
         Failure(memFullErr, 0);
     }
-    const auto results = reinterpret_cast<T*>(storage.get());
-    const long threadValues = std::max(kLeastThreadValues, kThreadWork / std::max(1L, window.height * window.width));
-    const long threads = std::clamp(values / threadValues, 1L, long(toolbox::ParallelWorkers()));
-    const long bandRows = (rows + kBandsPerThread * threads - 1) / (kBandsPerThread * threads);
-    const long bands = (rows + bandRows - 1) / bandRows;
+    T* const stored = reinterpret_cast<T*>(storage.get());
     std::atomic<long> nextRanked { 0 }, ranked { 0 }, nextWritten { 0 }, rowsDone { 0 };
-    // Decided once for all threads: ended before the write-backs, or written back whole.
-    enum : int { kOpen, kEnded, kWritten };
+    // Decided once for all threads: ended before every row was ranked, or whole.
+    enum : int { kOpen, kEnded, kWhole };
     std::atomic<int> decision { kOpen };
     const auto decide = [&](int outcome) {
         int open = kOpen;
         decision.compare_exchange_strong(open, outcome);
         return decision == outcome;
     };
+    // Whatever ends the pass before it is whole puts back the values of the rows written over.
+    const ScopeGuard putBack([&] {
+        if (decision == kWhole)
+            return;
+        for (long band = 0; band < bands; ++band)
+            for (long y = area.top + band * bandRows; y < rankedTo[size_t(band)]; ++y) {
+                std::copy_n(stored + (y - area.top) * written, written, values + y * plane.stride + area.left);
+                show(y);
+            }
+    });
     const std::thread::id caller = std::this_thread::get_id();
     const auto rank = [&] {
+        // The plane as this thread reads it: the rows it wrote over from its ring, the other bands' from their copies.
+        MedianPlane<T> own = plane;
+        own.keptRows = window.height + 1;
+        own.keptStride = width;
+        if (edges) {
+            own.saved = edges->Rows();
+            own.savedTop = area.top;
+            own.savedBottom = area.bottom;
+        }
+        std::vector<T> ring, masked;
         std::optional<MedianRows<T>> medians;
         for (long band = nextRanked++; band < bands && decision != kEnded; band = nextRanked++) {
-            // Counted however it ends, so that the write-backs waiting for it go on.
+            const long top = area.top + band * bandRows, bottom = std::min(area.bottom, top + bandRows);
+            long setAsideTo = top;
+            // Counted however it ends, so that the threads waiting for it go on.
             const ScopeGuard counted([&] {
+                rankedTo[size_t(band)] = setAsideTo;
+                SetAsideDone();
                 ranked.fetch_add(1);
                 ranked.notify_all();
             });
             try {
-                if (!medians)
-                    medians.emplace(plane, window, area.left, area.right);
-                const long top = area.top + band * bandRows, bottom = std::min(area.bottom, top + bandRows);
+                if (!medians) {
+                    ring.resize(asRanked ? size_t(own.keptRows * width) : 0);
+                    masked.resize(size_t(width));
+                    own.kept = ring.data();
+                    medians.emplace(own, window, area.left, area.right);
+                }
+                own.keptTop = own.keptBottom = top;
                 for (long y = top; y < bottom && decision != kEnded; ++y) {
                     if (std::this_thread::get_id() == caller && !beforeRow(rowsDone, rows)) {
                         decide(kEnded);
                         return;
                     }
-                    medians->Row(y, results + (y - area.top) * width);
+                    if (asRanked) {
+                        T* row = values + y * plane.stride;
+                        std::copy(row + readFrom, row + readTo, ring.data() + (y % own.keptRows) * width + readFrom);
+                        SetAside(stored + (y - area.top) * written, row + area.left, written);
+                        setAsideTo = y + 1;
+                        own.keptTop = std::max(top, y + 1 - own.keptRows);
+                        own.keptBottom = y + 1;
+                        const UInt8* mask = area.Row(y);
+                        medians->Row(y, mask ? masked.data() : row);
+                        if (mask)
+                            StoreRow(row, masked.data(), mask, area.left, area.right);
+                        show(y);
+                    } else {
+                        medians->Row(y, stored + (y - area.top) * width);
+                    }
                     ++rowsDone;
                 }
             } catch (...) {
@@ -221,40 +339,40 @@ bool FilterInPlaceInBands(const MedianPlane<T>& plane, const MedianWindow& windo
             }
         }
     };
-    const auto write = [&] {
-        if (!decide(kWritten))
+    const auto writeBack = [&] {
+        if (!decide(kWhole) || asRanked)
             return;
         for (long band = nextWritten++; band < bands; band = nextWritten++) {
             const long top = area.top + band * bandRows, bottom = std::min(area.bottom, top + bandRows);
-            writeBack(top, bottom, static_cast<const T*>(results + (top - area.top) * width));
+            for (long y = top; y < bottom; ++y) {
+                StoreRow(
+                    values + y * plane.stride, stored + (y - area.top) * width, area.Row(y), area.left, area.right);
+                show(y);
+            }
         }
     };
     const auto work = [&](long, long) {
         rank();
         awaitRanked();
-        write();
+        writeBack();
     };
     if (threads == 1)
         work(0, 1);
     else
         toolbox::ParallelFor(threads, 1, work);
-    return decision != kEnded;
+    return decision == kWhole;
 }
 
-// A pass in place over a deep image: each band written back is shown again by the thread that writes it.
+// A pass in place over a deep image: each row is shown again by the thread that ranks it, and again when it is put
+// back, as the values it holds then.
 bool FilterDeepInPlace(CDeepGrayGWorld& image, const MedianPlane<UInt16>& plane, const MedianWindow& window,
-    const PassArea& area, const std::function<bool(long, long)>& beforeRow)
+    const PassArea& area, size_t asRankedFrom, const std::function<bool(long, long)>& beforeRow)
 {
-    const Rect shown { short(area.origin.v + area.top), short(area.origin.h + area.left),
+    const Rect changed { short(area.origin.v + area.top), short(area.origin.h + area.left),
         short(area.origin.v + area.bottom), short(area.origin.h + area.right) };
-    const CDeepGrayGWorld::RowWriter writer(image, shown);
-    return FilterInPlaceInBands<UInt16>(
-        plane, window, area, beforeRow, [&](long top, long bottom, const UInt16* medians) {
-            const CDeepGrayGWorld::RowChange store = [&](long row, UInt16* values, long) {
-                StoreRow(values, medians + (row - top) * plane.width, area.Row(row), area.left, area.right);
-            };
-            writer.Rows(top, bottom, &store);
-        });
+    const CDeepGrayGWorld::RowWriter writer(image, changed);
+    return FilterInPlaceInBands<UInt16>(plane, imageops::DeepValuesOf(image), window, area, asRankedFrom, beforeRow,
+        [&](long y) { writer.Rows(y, y + 1, nullptr); });
 }
 
 Rect BoundsOf(const CGWorld& image)
@@ -378,11 +496,10 @@ void CMedianFilter::ApplyFilterTo8(CGWorld* source, CGWorld* destination, CRegio
         FilterGrey<UInt8>(plane, RowOf<UInt8>(*destination, 0), destination->GetRowBytes(), 0, window, area, beforeRow);
         return;
     }
-    UInt8* values = RowOf<UInt8>(*source, 0);
-    FilterInPlaceInBands<UInt8>(plane, window, area, beforeRow, [&](long top, long bottom, const UInt8* medians) {
-        for (long y = top; y < bottom; ++y)
-            StoreRow(values + y * plane.stride, medians + (y - top) * plane.width, area.Row(y), area.left, area.right);
-    });
+    // A Stop heard once every row was ranked came too late: the pass is whole.
+    if (FilterInPlaceInBands<UInt8>(
+            plane, RowOf<UInt8>(*source, 0), window, area, changedAsRankedFrom, beforeRow, [](long) {}))
+        abortRequest = false;
 }
 
 void CMedianFilter::ApplyFilterToDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* destination, CRegion* region)
@@ -404,8 +521,8 @@ void CMedianFilter::ApplyFilterToDeep(CDeepGrayGWorld* source, CDeepGrayGWorld* 
         destination->DeepBufferToGWorld();
         return;
     }
-    // A Stop heard once the rows were being written back came too late: the pass is whole.
-    if (FilterDeepInPlace(*destination, plane, window, area, beforeRow))
+    // A Stop heard once every row was ranked came too late: the pass is whole.
+    if (FilterDeepInPlace(*destination, plane, window, area, changedAsRankedFrom, beforeRow))
         abortRequest = false;
 }
 

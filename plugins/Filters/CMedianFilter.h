@@ -11,6 +11,8 @@
 #include "foundation/CCollaborator.h"
 #include "toolbox/base/MacTypes.h"
 
+#include <cstddef>
+
 class CDeepGrayGWorld;
 class CGWorld;
 class CRegion;
@@ -33,6 +35,12 @@ public:
 
     long windowHeight;
     long windowWidth;
+    // A pass in place over at least this many bytes of values changes the image as it ranks its rows, setting aside
+    // what it writes over: the caches do not hold it, and another pass over its memory would take longer than the
+    // ranking. A smaller one puts its medians in rows of their own and writes them back once every row is ranked,
+    // which takes less work a row.
+    static constexpr size_t kChangedAsRanked = size_t(8) << 20;
+    size_t changedAsRankedFrom = kChangedAsRanked;
 
     bool IsRunning() const { return running; }
     CStagedProcess& GetProgress() { return progress; }

@@ -29,16 +29,25 @@ template <typename T> struct MedianPlane {
     long stride; // values from one row to the next
     long width;
     long height;
-    // Rows [keptTop, keptBottom) are read from kept instead, keptStride values apart: what they held before a
-    // pass in place wrote over them.
+    // What a pass in place wrote over: rows [keptTop, keptBottom) are read from kept instead, a ring of keptRows
+    // rows keptStride values apart (row y at y mod keptRows), and the other rows that saved has an entry for
+    // (row y at saved[y - savedTop], null for none) from there.
     const T* kept = nullptr;
     long keptStride = 0;
+    long keptRows = 1;
     long keptTop = 0;
     long keptBottom = 0;
+    const T* const* saved = nullptr;
+    long savedTop = 0;
+    long savedBottom = 0;
 
     const T* Row(long y) const
     {
-        return y >= keptTop && y < keptBottom ? kept + (y - keptTop) * keptStride : base + y * stride;
+        if (y >= keptTop && y < keptBottom)
+            return kept + (y % keptRows) * keptStride;
+        if (y >= savedTop && y < savedBottom && saved[y - savedTop])
+            return saved[y - savedTop];
+        return base + y * stride;
     }
 };
 

@@ -46,11 +46,16 @@ std::string Arguments(const MedianWindow& window)
     return std::to_string(window.height) + " " + std::to_string(window.width);
 }
 
-void Filter(CGWorld& image, const MedianWindow& window, CRegion* region = nullptr)
+void Filter(CGWorld& image, const MedianWindow& window, CRegion* region = nullptr,
+    size_t changedAsRankedFrom = CMedianFilter::kChangedAsRanked)
 {
     CMedianFilter filter(short(window.height), short(window.width));
+    filter.changedAsRankedFrom = changedAsRankedFrom;
     filter.ApplyFilter(&image, nullptr, region);
 }
+
+// A pass in place over any image either changes it as it ranks its rows or writes its medians back at the end.
+const size_t kChangedAsRankedFrom[] = { CMedianFilter::kChangedAsRanked, 0 };
 
 // The display bytes of a deep image, row by row.
 std::vector<UInt8> DisplayOf(CDeepGrayGWorld& image)
@@ -100,16 +105,17 @@ void ExpectScipyMedians(const std::function<CGWorld*(const Rect&)>& make, const 
         = Reference<Value, Value>("median", { values }, dtype, size.width, size.height, Arguments(windows));
     ASSERT_EQ(expected.size(), values.size() * windows.size());
     const Rect bounds = Bounds(size.width, size.height);
-    for (size_t w = 0; w < windows.size(); ++w) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + dtype + " window "
-            + Arguments(windows[w]));
-        std::unique_ptr<CGWorld> image(make(bounds));
-        SetValues(*image, values);
-        Filter(*image, windows[w]);
-        EXPECT_EQ(ValuesOf<Value>(*image),
-            std::vector<Value>(
-                expected.begin() + long(w * values.size()), expected.begin() + long((w + 1) * values.size())));
-    }
+    for (size_t w = 0; w < windows.size(); ++w)
+        for (size_t asRankedFrom : kChangedAsRankedFrom) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " + dtype + " window "
+                + Arguments(windows[w]) + (asRankedFrom ? "" : ", changed as ranked"));
+            std::unique_ptr<CGWorld> image(make(bounds));
+            SetValues(*image, values);
+            Filter(*image, windows[w], nullptr, asRankedFrom);
+            EXPECT_EQ(ValuesOf<Value>(*image),
+                std::vector<Value>(
+                    expected.begin() + long(w * values.size()), expected.begin() + long((w + 1) * values.size())));
+        }
 }
 
 TEST(MedianFilter, GreyImagesMatchTheEdgeShrinkingLowerMedianOfScipy)
@@ -307,35 +313,41 @@ TEST(MedianFilter, InsideAnIrregularRegionWithEachKindOfWindow)
     }
 }
 
-// Large enough for several bands of rows on several threads: in place, inside an irregular region or not, the
-// values (and a deep image's display) come out as from a pass into another image, on every processor and on one.
+// Large enough for several bands of rows, and with the largest window on several threads: in place, inside an
+// irregular region or not, changed as ranked or written back, the values (and a deep image's display) come out as
+// from a pass into another image, on every processor and on one. The window of even height reaches further below
+// than above.
 TEST(MedianFilter, GreyImagesInPlaceInBandsMatchAPassIntoAnotherImage)
 {
     const Rect bounds = Bounds(700, 410);
     CRegion irregular = CRegion(Rect { 20, 30, 300, 400 }) + CRegion(Rect { 250, 350, 405, 690 });
     const auto check = [&]<typename T>(T, auto make) {
         const auto values = Noise<T>(700 * 410, 13, sizeof(T) == 1 ? 0xFF : 0x0FFF);
-        for (const MedianWindow& window : { MedianWindow { 3, 3 }, MedianWindow { 5, 5 }, MedianWindow { 9, 9 } })
+        for (const MedianWindow& window : { MedianWindow { 3, 3 }, MedianWindow { 5, 5 }, MedianWindow { 4, 6 },
+                 MedianWindow { 9, 9 }, MedianWindow { 23, 23 } })
             for (CRegion* region : { static_cast<CRegion*>(nullptr), &irregular })
-                for (int threads : { 0, 1 }) {
-                    SCOPED_TRACE(Arguments(window) + (region ? " in the region" : "") + " on "
-                        + (threads ? "one thread" : "every processor") + (sizeof(T) == 1 ? ", 8-bit" : ", deep"));
-                    toolbox::SetParallelWorkers(threads);
-                    const ScopeGuard everyProcessor([] { toolbox::SetParallelWorkers(0); });
-                    auto source = make(), into = make(), inPlace = make();
-                    SetValues(*source, values);
-                    SetValues(*into, values);
-                    SetValues(*inPlace, values);
-                    CMedianFilter filter(short(window.height), short(window.width));
-                    filter.ApplyFilter(source.get(), into.get(), region);
-                    filter.ApplyFilter(inPlace.get(), nullptr, region);
-                    EXPECT_FALSE(filter.WasAborted());
-                    EXPECT_EQ(filter.GetProgress().GetTotalProgress(), 100);
-                    EXPECT_EQ(ValuesOf<T>(*inPlace), ValuesOf<T>(*into));
-                    if constexpr (sizeof(T) == 2) {
-                        EXPECT_EQ(DisplayOf(*inPlace), DisplayOf(*into));
+                for (int threads : { 0, 1 })
+                    for (size_t asRankedFrom : kChangedAsRankedFrom) {
+                        SCOPED_TRACE(Arguments(window) + (region ? " in the region" : "") + " on "
+                            + (threads ? "one thread" : "every processor") + (sizeof(T) == 1 ? ", 8-bit" : ", deep")
+                            + (asRankedFrom ? "" : ", changed as ranked"));
+                        toolbox::SetParallelWorkers(threads);
+                        const ScopeGuard everyProcessor([] { toolbox::SetParallelWorkers(0); });
+                        auto source = make(), into = make(), inPlace = make();
+                        SetValues(*source, values);
+                        SetValues(*into, values);
+                        SetValues(*inPlace, values);
+                        CMedianFilter filter(short(window.height), short(window.width));
+                        filter.changedAsRankedFrom = asRankedFrom;
+                        filter.ApplyFilter(source.get(), into.get(), region);
+                        filter.ApplyFilter(inPlace.get(), nullptr, region);
+                        EXPECT_FALSE(filter.WasAborted());
+                        EXPECT_EQ(filter.GetProgress().GetTotalProgress(), 100);
+                        EXPECT_EQ(ValuesOf<T>(*inPlace), ValuesOf<T>(*into));
+                        if constexpr (sizeof(T) == 2) {
+                            EXPECT_EQ(DisplayOf(*inPlace), DisplayOf(*into));
+                        }
                     }
-                }
     };
     check(UInt8 {}, [&] { return std::make_unique<CGWorld>(&bounds, short(8 | 0x80), nullptr, 0); });
     check(UInt16 {}, [&] { return std::make_unique<CDeepGrayGWorld>(&bounds, 12, nullptr, 0); });
@@ -462,15 +474,20 @@ TEST_F(MedianThreadTest, StopLeavesTheSourceAndSendsNothing)
 TEST_F(MedianThreadTest, StopPutsBackTheGreyRowsAlreadyFilteredInPlace)
 {
     // One band of rows, and several bands on several threads, the others' rows ranked meanwhile (a window
-    // large enough that they are still at it when the stop comes); 8-bit and deep, whose display stays too.
+    // large enough that they are still at it when the stop comes); 8-bit and deep, whose display stays too;
+    // changed as ranked (the large image, and any with no least size) or written back.
     struct Case {
         Size size;
         short window;
         bool deep;
+        size_t asRankedFrom = CMedianFilter::kChangedAsRanked;
     };
-    for (const auto& [size, side, deep] : { Case { { 64, 300 }, 3, true }, Case { { 1024, 1000 }, 21, true },
-             Case { { 64, 300 }, 7, false }, Case { { 4000, 3000 }, 21, false } }) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + (deep ? " deep" : " 8-bit"));
+    for (const auto& [size, side, deep, asRankedFrom] :
+        { Case { { 64, 300 }, 3, true }, Case { { 1024, 1000 }, 21, true }, Case { { 64, 300 }, 7, false },
+            Case { { 4000, 3000 }, 21, false }, Case { { 64, 300 }, 3, true, 0 }, Case { { 1024, 1000 }, 21, true, 0 },
+            Case { { 64, 300 }, 7, false, 0 } }) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + (deep ? " deep" : " 8-bit")
+            + (asRankedFrom ? "" : ", changed as ranked"));
         const Rect bounds = Bounds(size.width, size.height);
         const auto values = Noise<UInt16>(size_t(size.width * size.height), 4, deep ? 0xFFFF : 0xFF);
         const auto make = [&]() -> std::unique_ptr<CGWorld> {
@@ -496,6 +513,7 @@ TEST_F(MedianThreadTest, StopPutsBackTheGreyRowsAlreadyFilteredInPlace)
         const auto image = make();
         set(*image);
         CMedianFilter filter(side, side);
+        filter.changedAsRankedFrom = asRankedFrom;
         CMedianFilterThread thread;
         thread.SetMedianFilter(&filter);
         thread.SetParams(image.get(), nullptr, nullptr);
