@@ -25,7 +25,7 @@ const Aperture& Of(short index)
 
 CNikonAperture::CNikonAperture(short index)
     : CNikonE1000Part({ kApertureDevice, UInt32('NNa0') + UInt32(index), short(gRB + 2), short(index + 1),
-        Of(index).elements, Of(index).read, 3 })
+        Of(index).elements, Of(index).read, 3, CNikonCommand::kHexReply })
     , itsIndex(index)
 {
 }

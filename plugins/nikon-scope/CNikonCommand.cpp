@@ -5,6 +5,7 @@
 #include "shared/serial/SerialErrors.h"
 
 #include <algorithm>
+#include <cctype>
 
 CNikonCommand::CNikonCommand()
 {
@@ -42,8 +43,21 @@ long CNikonCommand::GetResult()
 
 long CNikonCommand::GetHexResult()
 {
-    CBetterString digits = itsReplyString;
+    return NumberIn(itsReplyString, kHexReply);
+}
+
+long CNikonCommand::NumberIn(const CBetterString& text, TReplyForm form)
+{
+    CBetterString digits = text;
     digits.RemoveWhiteSpace(false);
+    if (form != kHexReply) {
+        for (long at = 0; at < digits.length(); ++at) {
+            const char c = digits[int(at)];
+            if (!std::isdigit(static_cast<unsigned char>(c)) && !(at == 0 && c == '-'))
+                Failure(kErrSerialBadReply, 0);
+        }
+        return nikon::WholeNumberIn(digits);
+    }
     if (digits.length() == 0 || digits.length() > 8 || !CHexidecimal::IsHexText(digits))
         Failure(kErrSerialBadReply, 0);
     return CHexidecimal::GetHexCharToInt(digits);

@@ -27,6 +27,8 @@ public:
     virtual long GetResult();
     // The reply, blanks removed, as hexadecimal digits; 12504 when a character is not one or there is none.
     virtual long GetHexResult();
+    // The whole of text, blanks removed, as a number of that form (kAnyReply: decimal); 12504 when it is not one.
+    static long NumberIn(const CBetterString& text, TReplyForm form);
     // The text to send (ended by the caller with CR) and the prefix in front of a value in the reply.
     virtual void SetCommandString(const CBetterString& text, short prefixLength);
     // 0 keeps the reply whole; any other value removes the prefix from it.

@@ -1,6 +1,7 @@
 #include "CNikonE1000Part.h"
 
 #include "CNikonHardware.h"
+#include "app/CSessionLog.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "shared/serial/SerialErrors.h"
@@ -11,6 +12,7 @@ CNikonE1000Part::CNikonE1000Part(const Description& description)
     : CFilterwheel(description.kind)
     , itsProbe(description.probe)
     , itsPrefix(description.prefix)
+    , itsForm(description.form)
 {
     SetID(description.id);
     itsElementCount = description.elements;
@@ -36,15 +38,46 @@ CSerialCommand* CNikonE1000Part::NewProbe() const
     auto* probe = new CNikonCommand;
     CBetterString text(itsProbe);
     text += "\r";
+    // The reply is kept whole, so that its letters can be told from garbage on the line.
     probe->SetCommandString(text, itsPrefix);
-    probe->SetResultOptions(1);
+    probe->SetResultOptions(0);
     probe->SetLogErrors(false);
     return probe;
 }
 
 bool CNikonE1000Part::ProbeAnswered(CSerialCommand& probe)
 {
-    return probe.GetReplyString().length() > 0;
+    const CBetterString& reply = probe.GetReplyString();
+    if (reply.length() == 0)
+        return false;
+    if (IsPartsReply(reply))
+        return true;
+    if (gSessionLog) {
+        CBetterString line = nikon::Text(short(gRB + 3), nikon::kGarbledProbeLine);
+        CBetterString name;
+        GetName(name);
+        line.Replace("%1", name);
+        line.Replace("%2", CBetterString(itsProbe));
+        gSessionLog->AddMessage(line, nikon::kLogInfo);
+    }
+    return false;
+}
+
+bool CNikonE1000Part::IsPartsReply(const CBetterString& reply) const
+{
+    const CBetterString letters(itsProbe);
+    if (reply.length() <= letters.length() || !reply.StartsWith(letters))
+        return false;
+    CBetterString value = reply;
+    value.StripFirst(letters.length());
+    try {
+        CNikonCommand::NumberIn(value, itsForm);
+    } catch (const toolbox::ThreadDisposal&) {
+        throw;
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
 }
 
 void CNikonE1000Part::Idle()

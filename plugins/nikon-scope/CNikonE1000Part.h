@@ -1,7 +1,8 @@
 #pragma once
 
 // What the filter-type devices of a Nikon E1000 stand share: registration on the E1000's line, the presence probe
-// (the part's read command, answered with anything), the idle poll at jittered intervals, and the posting of the
+// (the part's read command: the stand has the part when it answers with the command's letters and a value in the
+// part's form, and not when it answers with an empty line), the idle poll at jittered intervals, and the posting of the
 // stand's commands. A shutter-like part stores and broadcasts a new state only once the stand has taken its
 // command: a set that fails keeps the state the stand last confirmed (a waiting one raises 12503).
 
@@ -11,7 +12,8 @@
 
 class CNikonE1000Part : public CFilterwheel {
 public:
-    // Kind, id, name (the item of a string list), element count and the read command with its reply's prefix.
+    // Kind, id, name (the item of a string list), element count, the read command with its reply's prefix and
+    // the form of the value after it.
     struct Description {
         FWDeviceType kind;
         UInt32 id;
@@ -20,15 +22,17 @@ public:
         SInt16 elements;
         const char* probe;
         short prefix;
+        CNikonCommand::TReplyForm form = CNikonCommand::kDecimalReply;
     };
 
     explicit CNikonE1000Part(const Description& description);
 
     void InitialiseSerialComms() override;
     bool CheckComms() override;
-    // The probe's question (the part's read command) and whether the stand answered it with anything.
+    // The probe's question (the part's read command) and whether the stand answered it as the part; any other
+    // reply but an empty line is logged.
     CSerialCommand* NewProbe() const;
-    static bool ProbeAnswered(CSerialCommand& probe);
+    bool ProbeAnswered(CSerialCommand& probe);
     void Idle() override;
     bool GetDeviceBusy() override;
 
@@ -53,7 +57,11 @@ protected:
     ShutterState itsShutterState = kShutterClosed;
 
 private:
+    // Whether the reply is the read command's letters and a value of the part's form.
+    bool IsPartsReply(const CBetterString& reply) const;
+
     const char* itsProbe;
     short itsPrefix;
+    CNikonCommand::TReplyForm itsForm;
     UInt32 itsNextPoll = 0;
 };

@@ -2,6 +2,16 @@
 
 #include "CNikonHardware.h"
 #include "CNikonStatusChecker.h"
+#include "shared/serial/CSerialQueue.h"
+
+namespace {
+
+bool LineSilent(CNikonStatusChecker& checker)
+{
+    return checker.GetQueue() && checker.GetQueue()->IsSilent();
+}
+
+} // namespace
 
 void CNikonOnlineWatch::Follow(CNikonStatusChecker* checker, const Registrations& registrations)
 {
@@ -17,8 +27,14 @@ void CNikonOnlineWatch::Follow(CNikonStatusChecker* checker, const Registrations
     }
     if (itsSteps.Continue())
         return;
-    if (itsLastOnline && itsRegistrationPending && CNikonHardware::sFilterModuleReady) {
+    if (itsLastOnline && itsRegistrationPending && CNikonHardware::sFilterModuleReady && !LineSilent(*checker)) {
         itsRegistrationPending = false;
         itsSteps.Run(*checker, registrations());
     }
+}
+
+void CNikonOnlineWatch::RegisterWhenHeard(CNikonStatusChecker* checker)
+{
+    if (checker && LineSilent(*checker))
+        itsRegistrationPending = true;
 }

@@ -20,6 +20,9 @@ public:
     // Polls through the checker (none: nothing), starts the steps of a stand that came online and goes on with
     // those under way.
     void Follow(CNikonStatusChecker* checker, const Registrations& registrations);
+    // After a registration on a line found silent: the devices still missing are made and the capabilities read
+    // again from idle time, once the stand is heard.
+    void RegisterWhenHeard(CNikonStatusChecker* checker);
     // Drops the steps under way: the checker, or the devices being probed, go.
     void Stop() { itsSteps.Stop(); }
 

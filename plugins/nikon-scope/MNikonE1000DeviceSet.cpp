@@ -45,6 +45,7 @@ void MNikonE1000DeviceSet::RegisterMicroscope()
         return;
     itsMicroscope = new CNikonMicroscope;
     nikon::SetUpAndHand(itsMicroscope, [](CNikonMicroscope& stand) { stand.RegisterMicroscope(); });
+    itsWatch.RegisterWhenHeard(itsChecker);
 }
 
 void MNikonE1000DeviceSet::DeleteMicroscope()
@@ -78,6 +79,7 @@ template <class Visit> void MNikonE1000DeviceSet::ForEachFilterSlot(Visit visit)
 void MNikonE1000DeviceSet::RegisterFilterDevices()
 {
     ForEachFilterSlot([](auto& slot, auto make) { nikon::ProbeInto(slot, make); });
+    itsWatch.RegisterWhenHeard(itsChecker);
 }
 
 void MNikonE1000DeviceSet::DeleteFilterDevices()

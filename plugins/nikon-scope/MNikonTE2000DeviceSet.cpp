@@ -52,6 +52,7 @@ void MNikonTE2000DeviceSet::RegisterMicroscope()
         return;
     itsMicroscope = new MNikonTE2000Microscope;
     nikon::SetUpAndHand(itsMicroscope, [](MNikonTE2000Microscope& stand) { stand.RegisterMicroscope(); });
+    itsWatch.RegisterWhenHeard(itsChecker);
 }
 
 void MNikonTE2000DeviceSet::DeleteMicroscope()
@@ -94,11 +95,13 @@ template <class Visit> void MNikonTE2000DeviceSet::ForEachUniblitzSlot(Visit vis
 void MNikonTE2000DeviceSet::RegisterFilterDevices()
 {
     ForEachFilterSlot([](auto& slot, auto make) { nikon::ProbeInto(slot, make); });
+    itsWatch.RegisterWhenHeard(itsChecker);
 }
 
 void MNikonTE2000DeviceSet::RegisterUniblitzShutters()
 {
     ForEachUniblitzSlot([](auto& slot, auto make) { nikon::ProbeInto(slot, make); });
+    itsWatch.RegisterWhenHeard(itsChecker);
 }
 
 void MNikonTE2000DeviceSet::DeleteFilterDevices()

@@ -20,8 +20,9 @@ namespace nikon {
 enum : UInt32 { kE1000Signature = 'NNE1', kTE2000Signature = 'NTE2' };
 // The items of the plug-in's first string list: the lines' (and the stands') names.
 enum : short { kE1000NameItem = 8, kTE2000NameItem = 9 };
-// The log texts (STR# gRB + 3): a device that could not be set up, a stand's versions, no versions.
-enum : short { kSetUpFailedLine = 1, kVersionLine = 2, kNoVersionLine = 3, kLogInfo = 1024 };
+// The log texts (STR# gRB + 3): a device that could not be set up, a stand's versions, no versions, a part's
+// probe answered with a reply that is not one of that part's.
+enum : short { kSetUpFailedLine = 1, kVersionLine = 2, kNoVersionLine = 3, kGarbledProbeLine = 4, kLogInfo = 1024 };
 // The module's own errors: a stand's refusal n (gRB + 1 .. gRB + kLastRefusal, larger numbers as the last one) and
 // a focus target beyond the drive's travel.
 enum : short { kLastRefusal = 9, kRangeError = 10 };

@@ -40,11 +40,13 @@ resource 'STR#' (19702, "Aperture names", purgeable) {
 };
 
 // The session log: the prefix of a device that could not be set up (1); a stand's firmware (2: %1 the model, %2
-// the version) or its absence (3).
+// the version) or its absence (3); a part's probe answered with a reply of another form (4: %1 the part's name, %2
+// the read command).
 resource 'STR#' (19703, "Log texts", purgeable) {
     "A Nikon device could not be set up: ";
     "The %1 stand has firmware %2.";
     "The Nikon stand reported no firmware version.";
+    "The reply to %2 was not understood: the %1 is left out.";
 };
 
 // The TE2000's light paths, by the stand's number.

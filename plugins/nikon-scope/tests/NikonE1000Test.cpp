@@ -330,14 +330,18 @@ TEST_F(NikonTest, AZeroOffsetRecordOfAnotherSizeIsNotRead)
     EXPECT_EQ(E1000().GetFocusDrive()->GetZeroOffset(), CNikonFocusDrive::kDefaultZeroOffset);
 }
 
-// An E1000 that comes online and then answers well, goes quiet, answers a byte at a time or hangs up in the middle
-// of a reply never holds an idle pass over 100 ms; its shutter commanded then fails with a clear error within one
-// reply time-out, and goes through once the stand answers again.
+// An E1000 that comes online and then answers well, goes quiet, garbles its replies, answers a byte at a time or
+// hangs up in the middle of a reply never holds an idle pass over 100 ms; its shutter commanded then fails with a clear
+// error within one reply time-out, and goes through once the stand answers again.
 TEST_F(NikonTest, AnE1000ComingOnlineHoldsNoIdlePassWhateverItAnswers)
 {
     const std::vector<Mode> modes = {
         { "healthy", nullptr, nullptr, 7, 0, false },
         { "silent", "mute", nullptr, 0, kErrSerialBusy, true },
+        // The macro slider's and the condenser's first reads and probes are garbled: those parts are not there for the
+        // program.
+        { "garbage", "on MLR garbage 2;on CAR garbage 2", nullptr, 5, 0, false,
+            "reply to MLR was not understood: the Nikon E1000 Macro Slider is left out" },
         { "split", "split 40", "on T3ESD split", 7, 0, false },
         // The model query is cut off: the model is not known; the parts are found on the line opened again.
         { "hang-up", "hangup", "on T3ESD hangup", 7, kErrSerialBusy, false },
@@ -346,4 +350,56 @@ TEST_F(NikonTest, AnE1000ComingOnlineHoldsNoIdlePassWhateverItAnswers)
         false, modes, [] { return new CNikonShutter; },
         [](CFilterwheel& shutter) { shutter.SetShutterState(kShutterOpen, CSerialCommand::kSynchronous); },
         CSerialCommand::kDefaultTimeout);
+}
+
+// A part is there only when the stand answers its probe with the read's letters and a value of the part's form;
+// an empty line is a part the stand does not have, anything else is logged. A garbled probe costs nothing after it.
+TEST_F(NikonTest, APartIsThereOnlyWhenItsProbeIsAnsweredAsThatPart)
+{
+    StartE1000();
+    const auto timesLogged = [](const std::string& text) {
+        return Matching(LogLines(nikon::kLogInfo), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        }).size();
+    };
+    struct Case {
+        const char* reply;
+        bool there;
+        bool logged;
+    };
+    const Case cases[] = {
+        { "AMR40\\r", true, false }, { "AMR4G\\r", false, true }, // not hexadecimal
+        { "FMR40\\r", false, true }, // another part's letters
+        { "AM\\r", false, true }, // shorter than the letters
+        { "AMR\\r", false, true }, // no value
+        { "\\r", false, false }, // the stand has no such part
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        // An aperture reads nothing as it is set up.
+        CNikonAperture aperture(0);
+        aperture.InitialiseSerialComms();
+        const char* const line = "reply to AMR was not understood: the Nikon E1000 A Aperture is left out";
+        const size_t before = timesLogged(line);
+        Cue(std::string("on AMR reply ") + c.reply);
+        EXPECT_EQ(aperture.CheckComms(), c.there);
+        EXPECT_EQ(timesLogged(line), before + (c.logged ? 1 : 0));
+    }
+    // A decimal part does not take a hexadecimal value.
+    CNikonFilterBlocks blocks;
+    Cue("on T3EFA reply T3EFA2\\r");
+    blocks.InitialiseSerialComms();
+    Cue("on T3EFA reply T3EFA2A\\r");
+    EXPECT_FALSE(blocks.CheckComms());
+    // The register-all leaves the garbled parts out and hands the others over.
+    // The shutter reads its state once as it is set up, then asks its probe.
+    Cue("on T3ESA garbage 2");
+    Cue("on NMR garbage");
+    Send(kFilterMsgRegisterAll);
+    EXPECT_EQ(Handed<CFilterwheel>('fwhl', 12702).size(), 5u);
+    EXPECT_EQ(E1000().GetShutter(), nullptr);
+    EXPECT_EQ(E1000().GetAperture(2), nullptr);
+    ASSERT_NE(E1000().GetAperture(1), nullptr);
+    E1000().GetAperture(1)->SetAperture(100, CSerialCommand::kSynchronous);
+    EXPECT_EQ(E1000().GetAperture(1)->GetAperture(), 100) << "the line is usable after the garbage";
 }

@@ -145,8 +145,9 @@ protected:
 
     // How a stand answers once it has come online, and what follows: the cues given then (";" between two; none: it
     // answers well),
-    // the cue given before the user's command, the filter devices handed over, the command's failure, and whether
-    // the line was found silent, so that a poll must hear the stand again before the command goes through.
+    // the cue given before the user's command, the filter devices handed over, the command's failure, whether
+    // the line was found silent, so that a poll must hear the stand again before the command goes through, and a
+    // text the session log must then hold.
     struct Mode {
         const char* name;
         const char* cue;
@@ -154,6 +155,7 @@ protected:
         size_t registered;
         long commandError;
         bool silences;
+        const char* logged = nullptr;
     };
     // For each mode: the stand is switched on after start-up, so that it comes online from idle time, and the
     // longest idle pass is measured from then until the work of its coming online is done; then the user's command
@@ -193,6 +195,9 @@ protected:
             EXPECT_LT(longest, 0.1);
             EXPECT_EQ(Handed<CFilterwheel>('fwhl', 12702).size(), mode.registered);
             EXPECT_EQ(VersionLines().size(), 1u);
+            if (mode.logged) {
+                EXPECT_TRUE(Logged(mode.logged));
+            }
             const bool hangsUp = std::string(mode.name) == "hang-up";
             if (hangsUp) {
                 ASSERT_TRUE(peer->Await("hung up"));

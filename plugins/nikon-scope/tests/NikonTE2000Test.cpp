@@ -1,6 +1,7 @@
 // The TE2000 on its emulator: reply types and values, the status checker and the version report, the mounted
 // parts, shutters and turrets that change only once the stand took them, the Uniblitz shutters of the module's
 // option, the Z drive's travel and refusals, and the lamp.
+#include "CNikonMicroscope.h"
 #include "CNikonShutter.h"
 #include "MNikonTE2000Analyzer.h"
 #include "MNikonTE2000Command.h"
@@ -378,6 +379,109 @@ TEST_F(NikonTest, AStandSilentFromTheStartHoldsNothing)
             std::to_string(took));
         EXPECT_LT(took, 0.1) << "refused at once on the silent line";
         device.reset();
+        StopHost();
+    }
+}
+
+// The managers' register-all messages wait for the stand's answers. A stand silent from its first byte costs
+// nothing there, one that went quiet after coming online one reply time-out in all, not one per question; the parts
+// it did not answer for are handed over from idle time once the stand is heard again, also when the managers asked
+// once before (their devices deleted and asked for again). A stand that answers a byte at a time costs what its
+// answers take.
+TEST_F(NikonTest, RegisterAllCostsOneReplyTimeOutAtMostOnAQuietStand)
+{
+    struct Mode {
+        const char* name;
+        bool muteFromStart;
+        const char* cue;
+        bool silent;
+    };
+    const Mode modes[] = {
+        { "silent from the first byte", true, nullptr, true },
+        { "silent after sign-on", false, "mute", true },
+        { "split", false, "split 100", false },
+    };
+    const short registerAll[] = { kMicroscopeMsgRegisterAll, kFocusMsgRegisterAll, kFilterMsgRegisterAll };
+    for (bool te2000 : { false, true }) {
+        for (const Mode& mode : modes) {
+            const std::string name = std::string(te2000 ? "TE2000, " : "E1000, ") + mode.name;
+            SCOPED_TRACE(name);
+            const std::vector<std::string> options
+                = mode.muteFromStart ? std::vector<std::string> { "--mute" } : std::vector<std::string> {};
+            if (te2000)
+                StartTE2000(options);
+            else
+                StartE1000(options);
+            CNikonStatusChecker* checker
+                = te2000 ? static_cast<CNikonStatusChecker*>(TE2000().GetChecker()) : E1000().GetChecker();
+            const auto busy = [&] { return te2000 ? TE2000().Busy() : E1000().Busy(); };
+            if (mode.muteFromStart) {
+                ASSERT_TRUE(RunUntil([&] { return checker->GetQueue()->IsSilent(); }));
+            } else {
+                ASSERT_TRUE(IdleUntil([&] { return checker->IsOnline() && !VersionLines().empty() && !busy(); }));
+                for (short message : registerAll)
+                    Send(message);
+                // The registrations deferred until the filter manager asked run from the next idle pass.
+                module->Idle();
+                ASSERT_TRUE(IdleUntil([&] { return !busy(); }));
+                for (short message : registerAll)
+                    Send(short(message + 1));
+                Cue(mode.cue);
+            }
+            const size_t handedBefore = Handed<CFilterwheel>('fwhl', 12702).size();
+            double longest = 0;
+            double total = 0;
+            for (short message : registerAll) {
+                const double took = Seconds([&] { Send(message); });
+                longest = std::max(longest, took);
+                total += took;
+            }
+            RecordProperty("longest register-all, " + name, std::to_string(longest));
+            RecordProperty("register-alls in all, " + name, std::to_string(total));
+            if (mode.silent) {
+                EXPECT_LT(total, double(CSerialCommand::kDefaultTimeout) / 60 + 0.5);
+                EXPECT_EQ(Handed<CFilterwheel>('fwhl', 12702).size(), handedBefore);
+                Cue("unmute");
+                PollNow(*checker);
+            }
+            ASSERT_TRUE(
+                IdleUntil([&] { return Handed<CFilterwheel>('fwhl', 12702).size() == handedBefore + 7 && !busy(); }));
+            CMicroscope* stand = te2000 ? static_cast<CMicroscope*>(TE2000().GetMicroscope())
+                                        : static_cast<CMicroscope*>(E1000().GetMicroscope());
+            EXPECT_NE(stand->GetCapabilities(), 0u) << "the capabilities are read again";
+            StopHost();
+        }
+    }
+}
+
+// The Uniblitz option switched on in the preferences asks the stand for its shutters at once: a stand that went
+// quiet costs one reply time-out, and its shutters are handed over from idle time once it is heard again.
+TEST_F(NikonTest, TheUniblitzSwitchCostsOneReplyTimeOutAtMostOnAQuietStand)
+{
+    for (const char* cue : { "mute", "split 100" }) {
+        SCOPED_TRACE(cue);
+        const bool silent = std::string(cue) == "mute";
+        StoreUniblitzOption(false);
+        StartTE2000();
+        MNikonTE2000StatusChecker* checker = TE2000().GetChecker();
+        ASSERT_TRUE(IdleUntil([&] { return checker->IsOnline() && !VersionLines().empty(); }));
+        Send(kFilterMsgRegisterAll);
+        module->Idle();
+        ASSERT_TRUE(IdleUntil([&] { return !TE2000().Busy(); }));
+        const size_t handedBefore = Handed<CFilterwheel>('fwhl', 12702).size();
+        Cue(cue);
+        StoreUniblitzOption(true);
+        const double took = Seconds([&] { module->PrefsUpdated(nullptr); });
+        RecordProperty(
+            std::string("Uniblitz switch, ") + (silent ? "silent after sign-on" : "split"), std::to_string(took));
+        if (silent) {
+            EXPECT_LT(took, double(CSerialCommand::kDefaultTimeout) / 60 + 0.5);
+            EXPECT_EQ(TE2000().GetUniblitz(0), nullptr);
+            Cue("unmute");
+            PollNow(*checker);
+        }
+        EXPECT_TRUE(IdleUntil([&] { return TE2000().GetUniblitz(2) != nullptr && !TE2000().Busy(); }));
+        EXPECT_EQ(Handed<CFilterwheel>('fwhl', 12702).size(), handedBefore + 3);
         StopHost();
     }
 }
