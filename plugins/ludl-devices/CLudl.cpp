@@ -14,6 +14,7 @@
 #include "shared/devices/DeviceManagers.h"
 #include "shared/devices/DeviceSlots.h"
 #include "shared/entry/DescribedPrefs.h"
+#include "shared/serial/CSerialQueue.h"
 #include "shared/serial/SerialErrors.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/events/Threads.h"
@@ -159,7 +160,7 @@ void CLudl::Idle()
             const bool online = checker->IsOnline();
             const bool cameOnline = online && !itsLastOnline[size_t(c)];
             itsLastOnline[size_t(c)] = online;
-            if (cameOnline && itsFiltersRegistered)
+            if (SurveyDue(c, cameOnline))
                 itsSurveys[size_t(c)].running = true;
             StepSurvey(c);
             // After the first card query: the firmware query goes without waiting, and the cards would wait
@@ -284,6 +285,8 @@ void CLudl::StepSurvey(long controller)
         const bool goesOn = survey.wheel
             ? ConcludeSurveyed(survey, survey.wheel, itsWheels, SurveyedSlot(controller, survey.cell))
             : ConcludeSurveyed(survey, survey.shutter, itsShutters, SurveyedSlot(controller, survey.cell));
+        if (!goesOn && LineSilent(controller))
+            itsSurveyWhenHeard[size_t(controller)] = true;
         if (!goesOn || survey.wheel || survey.shutter)
             return;
         ++survey.cell;
@@ -350,8 +353,33 @@ void CLudl::RegisterCards()
 {
     EndSurveys();
     itsGivenUp = {};
+    itsSurveyWhenHeard = {};
     RegisterFilterDevices();
     RegisterShutterDevices();
+    for (long c = 0; c < itsControllers; ++c) {
+        if (itsGivenUp[size_t(c)] && LineSilent(c))
+            itsSurveyWhenHeard[size_t(c)] = true;
+    }
+}
+
+bool CLudl::LineSilent(long controller) const
+{
+    CLudlStatusChecker* checker = itsCheckers[size_t(controller)];
+    return checker && checker->GetQueue() && checker->GetQueue()->IsSilent();
+}
+
+// A controller that came online, or one whose line was silent when its cards were asked for, once its line is heard.
+bool CLudl::SurveyDue(long controller, bool cameOnline)
+{
+    Boolean& whenHeard = itsSurveyWhenHeard[size_t(controller)];
+    if (!itsFiltersRegistered)
+        return false;
+    if (cameOnline)
+        whenHeard = true;
+    if (!whenHeard || !itsLastOnline[size_t(controller)] || LineSilent(controller))
+        return false;
+    whenHeard = false;
+    return true;
 }
 
 void CLudl::RegisterFilterDevices()

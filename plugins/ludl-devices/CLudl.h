@@ -101,6 +101,10 @@ private:
     template <class Device, size_t N, class Make>
     void RegisterCardDevices(std::array<Device*, N>& slots, long perCard, Make make);
     void RegisterCards();
+    // Whether the line of controller c is known to be silent.
+    bool LineSilent(long controller) const;
+    // Whether idle time starts a survey of controller c's cards now.
+    bool SurveyDue(long controller, bool cameOnline);
     // Sets a device up on its line; a failure is logged and the device kept.
     void SetUp(CSerialDevice& device);
 
@@ -113,6 +117,8 @@ private:
     std::array<Boolean, kMaxControllers> itsLastOnline {};
     // The controllers given up in the registration under way.
     std::array<Boolean, kMaxControllers> itsGivenUp {};
+    // The controllers given up on a line found silent: their cards are surveyed once the line is heard again.
+    std::array<Boolean, kMaxControllers> itsSurveyWhenHeard {};
     std::array<Survey, kMaxControllers> itsSurveys {};
     Boolean itsFiltersRegistered = false;
 };

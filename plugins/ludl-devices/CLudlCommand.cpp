@@ -13,6 +13,10 @@ CLudlCommand::CLudlCommand()
 {
     itsLineEndChar = 10;
     itsTimeout = kLudlTimeout;
+    // A controller that is there answers every text line, with ":A" or ":N": one that hears nothing tells that it
+    // went quiet, so that what waits for it then fails at once until its status poll hears it again. (A binary frame
+    // to a card that is not fitted goes unanswered: those tell nothing.)
+    SetTellsSilence(true);
 }
 
 void CLudlCommand::SwitchMode(CSerialPort& port, UInt8 mode)

@@ -215,8 +215,8 @@ TEST_F(LudlTest, AShutterChangesOnlyWhenTheControllerTookTheCommand)
     EXPECT_EQ(shutter->GetShutterState(), kShutterOpen) << "the shutter is still open";
     Cue("on \\xFFACLOSE silent");
     shutter->SetShutterState(kShutterClosed, 0);
-    CLudlCommand fence;
-    ludl::Ask(*module->GetChecker(0), fence, "RDSTAT S2\r");
+    ASSERT_TRUE(RunUntil([&] { return !shutter->SerialQueueBusy(); }));
+    ASSERT_TRUE(HeardAgain());
     EXPECT_EQ(shutter->GetShutterState(), kShutterOpen);
     EXPECT_EQ(watcher.Count(kShutterSetClosed), 0);
     shutter->SetShutterState(kShutterClosed, 1);
@@ -241,6 +241,7 @@ TEST_F(LudlTest, IdleTimeAsksTheCardsStatusWithoutWaitingForIt)
     Advance(CLudlShutter::kPollInterval + 1);
     third->Idle();
     EXPECT_EQ(third->GetShutterState(), kShutterClosed);
+    ASSERT_TRUE(HeardAgain());
     // One that answers that shutter 3 is open (bit 4).
     Cue("set card-status 16");
     Advance(CLudlShutter::kPollInterval + 1);
@@ -483,11 +484,13 @@ TEST_F(LudlTest, AControllerComingOnlineHoldsNoIdlePassWhateverItAnswers)
         const char* action;
         size_t registered;
         short actionError;
+        // The line is found silent: the shutter's command fails at once until the status poll hears it again.
+        bool silences = false;
     };
     const Mode modes[] = {
         { "healthy", {}, nullptr, 5, 0 },
         // Card 1 goes unanswered: the controller is given up for this pass.
-        { "silent", { "on \\xFFARDSTAT silent" }, "on \\xFFAOPEN silent", 0, kErrSerialTimeout },
+        { "silent", { "on \\xFFARDSTAT silent" }, nullptr, 0, kErrSerialTimeout, true },
         // Wheel 1M's query is garbled, or cut off by a hang-up: the wheel is left out, the rest of the card found.
         { "garbage", { "on \\xFFARDSTAT garbage" }, "on \\xFFAOPEN garbage", 4, kErrSerialBadReply },
         { "split", { "on \\xFFARDSTAT split 25", "on \\xFFB split 10" }, "on \\xFFAOPEN split", 5, 0 },
@@ -540,6 +543,9 @@ TEST_F(LudlTest, AControllerComingOnlineHoldsNoIdlePassWhateverItAnswers)
         if (hangsUp) {
             ASSERT_TRUE(peer->Await("hung up"));
         }
+        if (mode.silences) {
+            ASSERT_TRUE(HeardAgain());
+        }
         EXPECT_EQ(FailureOf([&] { shutter.SetShutterState(kShutterOpen, 1); }), 0) << "the line is usable again";
         EXPECT_EQ(shutter.GetShutterState(), kShutterOpen);
         StopHost();
@@ -575,4 +581,62 @@ TEST_F(LudlTest, AControllerSilentFromTheStartHoldsNothing)
     EXPECT_EQ(error, kErrSerialTimeout);
     RecordProperty("longest action, silent from the first byte", std::to_string(action));
     EXPECT_LT(action, double(CLudlCommand::kLudlTimeout) / 60 + 0.5);
+}
+
+// The managers' register-all messages at start-up wait for the controller's answers: the filter manager's, the focus
+// drive's and the stage's. A controller silent from its first byte costs nothing there, one gone quiet after it
+// came online one reply time-out in all, not one per question, and its cards are probed from idle time once it is
+// heard again; one that answers a byte at a time costs what its answers take (its cards' long replies outlast their
+// time-outs, and it is given up for the pass, as the survey does).
+TEST_F(LudlTest, RegisterAllCostsOneReplyTimeOutAtMostOnAQuietController)
+{
+    // The cues before the module starts up and once its status checker has polled.
+    struct Mode {
+        const char* name;
+        const char* first;
+        const char* then;
+    };
+    const Mode modes[] = {
+        { "silent from the first byte", "mute", nullptr },
+        { "silent after sign-on", nullptr, "mute" },
+        { "split", nullptr, "split 100" },
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        const bool silent = mode.first || std::string(mode.then) == "mute";
+        Start({ "--cards", "1" }, true, false);
+        if (mode.first)
+            Cue(mode.first);
+        module->AppStartingUp();
+        CLudlStatusChecker* checker = module->GetChecker(0);
+        ASSERT_TRUE(RunUntil([&] { return !checker->PollPending(); }));
+        EXPECT_EQ(checker->IsOnline(), !mode.first);
+        // Idle time has seen the controller online before the managers ask.
+        module->Idle();
+        if (mode.then)
+            Cue(mode.then);
+        double longest = 0;
+        double total = 0;
+        for (const short message : { short(12700), short(kFocusMsgRegisterAll), short(kStageMsgRegisterAll) }) {
+            const double took = Seconds([&] { EXPECT_EQ(Send(message), 0); });
+            RecordProperty(
+                std::string("register-all ") + std::to_string(message) + ", " + mode.name, std::to_string(took));
+            longest = std::max(longest, took);
+            total += took;
+        }
+        RecordProperty(std::string("longest register-all, ") + mode.name, std::to_string(longest));
+        RecordProperty(std::string("register-alls in all, ") + mode.name, std::to_string(total));
+        if (silent) {
+            EXPECT_LT(total, double(CLudlCommand::kLudlTimeout) / 60 + 0.5) << "one reply time-out in all";
+            EXPECT_TRUE((Handed<CFilterwheel>('fwhl', 12702)).empty());
+            Cue("unmute");
+            ASSERT_TRUE(HeardAgain());
+            // The controller silent from the start comes online; the one that went quiet is heard again.
+            module->Idle();
+            EXPECT_TRUE(module->Surveying(0)) << "the cards are probed once the controller answers";
+            ASSERT_TRUE(IdleUntilSurveyed());
+            EXPECT_EQ((Handed<CFilterwheel>('fwhl', 12702)).size(), 5u);
+        }
+        StopHost();
+    }
 }

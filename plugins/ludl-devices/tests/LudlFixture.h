@@ -5,9 +5,11 @@
 // broadcast.
 
 #include "CLudl.h"
+#include "CLudlStatusChecker.h"
 #include "foundation/CThread.h"
 #include "foundation/Preferences.h"
 #include "plugin-host/CallbackDispatch.h"
+#include "shared/serial/CSerialQueue.h"
 #include "support/BroadcastWatcher.h"
 #include "support/SerialPeerHost.h"
 #include "toolbox/base/Clock.h"
@@ -100,6 +102,20 @@ protected:
 
     // Moves the virtual clock on by that many ticks.
     static void Advance(UInt32 ticks) { toolbox::AdvanceClock(UInt64(ticks) * 1000000 / 60 + 1); }
+
+    // After a text command timed out, controller 1's line is silent: what waits for it fails at once until the
+    // status checker's next poll, taken past its time on the virtual clock, hears it again.
+    bool HeardAgain()
+    {
+        CLudlStatusChecker* checker = module->GetChecker(0);
+        const bool wasVirtual = toolbox::UsingVirtualClock();
+        toolbox::UseVirtualClock(true);
+        Advance(CLudlStatusChecker::kPollInterval + 1);
+        module->Idle();
+        const bool heard = RunUntil([&] { return !checker->PollPending() && !checker->GetQueue()->IsSilent(); });
+        toolbox::UseVirtualClock(wasVirtual);
+        return heard;
+    }
 
     static inline ResFileRefNum ludlResources = kResFileNotOpened;
     std::unique_ptr<CPlugIn> record;
