@@ -158,8 +158,10 @@ void XFFTVolume::MultiplyConjugate(const XFFTVolume& src)
     MultiplySpectra(src, Product::kConjugate, 1.0f);
 }
 
-void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product, const float* source)
+void XFFTVolume::Convolve(
+    const XFFTVolume& kernelSpectrum, Product product, const float* source, const RowsWork& make, const RowsWork& then)
 {
+    QX_ASSERT(!(source && make));
     // The product is taken between the transforms along z, while a few rows' columns are in the cache, and the
     // inverse transform's scale rides on it: neither takes a pass over the volume of its own.
     XLock lock(*this, kWriteLock);
@@ -176,11 +178,15 @@ void XFFTVolume::Convolve(const XFFTVolume& kernelSpectrum, Product product, con
             forward.ExecutePlanes(elements);
         }
     } else {
-        forward.ExecutePlanes(elements);
+        forward.ExecutePlanes(elements, make);
     }
     XSplitTransform::ExecuteColumnsThrough(forward, inverse, elements, multiply);
     // The reserved values of each group of rows are set as the transform leaves it.
-    inverse.ExecutePlanes(elements, [this](std::size_t first, std::size_t count) { ReplicateRowEnds(first, count); });
+    inverse.ExecutePlanes(elements, [&](std::size_t first, std::size_t count) {
+        ReplicateRowEnds(first, count);
+        if (then)
+            then(first, count);
+    });
 }
 
 void XFFTVolume::FourierConvolution(const XFFTVolume& kernelSpectrum)
@@ -201,15 +207,16 @@ void XFFTVolume::ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kerne
     Convolve(kernelSpectrum, Product::kKernel, source.Elements());
 }
 
-void XFFTVolume::CorrelatedConvolutionOf(const float* values, const XFFTVolume& kernelSpectrum)
+void XFFTVolume::CorrelatedConvolutionOf(const float* values, const XFFTVolume& kernelSpectrum, const RowsWork& then)
 {
-    Convolve(kernelSpectrum, Product::kPower, values);
+    Convolve(kernelSpectrum, Product::kPower, values, {}, then);
 }
 
-void XFFTVolume::TransposeFourierConvolution(const XFFTVolume& kernelSpectrum)
+void XFFTVolume::TransposeFourierConvolution(
+    const XFFTVolume& kernelSpectrum, const RowsWork& make, const RowsWork& then)
 {
     // The transpose of a convolution correlates with the kernel: its spectrum enters conjugated.
-    Convolve(kernelSpectrum, Product::kConjugate);
+    Convolve(kernelSpectrum, Product::kConjugate, nullptr, make, then);
 }
 
 void XFFTVolume::CorrelatedConvolution(const XFFTVolume& kernelSpectrum)

@@ -28,9 +28,17 @@ public:
     void ComplexMultiply(const XFFTVolume& psf);
     void MultiplyConjugate(const XFFTVolume& src);
 
-    // Cyclic convolution and correlation of this image with the kernel whose spectrum is given.
+    // Work on the rows [first, first + count) of a convolution's result, counted from the first plane's first row,
+    // done as the last transform leaves them, their reserved values set, while they are in the cache: a pass over
+    // the result that needs no reading of it of its own. Groups of rows are worked on several at once.
+    using RowsWork = XSplitTransform::RowsWork;
+
+    // Cyclic convolution and correlation of this image with the kernel whose spectrum is given. The correlation's
+    // input can be made group by group of rows, written by `make` into this volume's rows just before the first
+    // transform takes them, which saves a pass over the volume too.
     void FourierConvolution(const XFFTVolume& kernelSpectrum);
-    void TransposeFourierConvolution(const XFFTVolume& kernelSpectrum);
+    void TransposeFourierConvolution(
+        const XFFTVolume& kernelSpectrum, const RowsWork& make = {}, const RowsWork& then = {});
     // The correlation of the convolution, TransposeFourierConvolution after FourierConvolution, in one pair of
     // transforms: the spectrum is multiplied by the kernel's squared magnitude.
     void CorrelatedConvolution(const XFFTVolume& kernelSpectrum);
@@ -39,7 +47,7 @@ public:
     void ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kernelSpectrum);
     // This volume becomes the CorrelatedConvolution of values laid out as this volume's elements (a row of a
     // matrix over them, locked), which stay as they are.
-    void CorrelatedConvolutionOf(const float* values, const XFFTVolume& kernelSpectrum);
+    void CorrelatedConvolutionOf(const float* values, const XFFTVolume& kernelSpectrum, const RowsWork& then = {});
 
     void ReplicateEndOfLines();
     void FindImageMinMax(float& minimum, float& maximum) const;
@@ -84,7 +92,8 @@ private:
     XSplitTransform::SpectrumWork Multiplication(const XFFTVolume& kernel, Product product, float scale);
     const XSplitTransform& Plan(XSplitTransform::Direction direction);
     // Of source, GetCount() values held locked by the caller, instead of this volume's own values when given.
-    void Convolve(const XFFTVolume& kernelSpectrum, Product product, const float* source = nullptr);
+    void Convolve(const XFFTVolume& kernelSpectrum, Product product, const float* source = nullptr,
+        const RowsWork& make = {}, const RowsWork& then = {});
     // Sets the reserved values of the rows [first, first + count) to their rows' last values.
     void ReplicateRowEnds(std::size_t first, std::size_t count);
 

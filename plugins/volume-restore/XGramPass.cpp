@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-XGramPass::XGramPass(unsigned long rowCount, const XFFTVolume& f, std::size_t columns)
+XGramPass::XGramPass(unsigned long rowCount, const XFFTVolume& f, std::size_t columns, std::size_t slots)
     : n(rowCount)
     , weights(f.Elements())
     , count(std::min<std::size_t>(f.GetCount(), columns))
     , products(std::size_t(n) * n)
-    , blockSums(ParallelBlockCount(count) * products, 0.0)
-    , firstNaN(ParallelBlockCount(count), count)
+    , blockSums((slots ? slots : ParallelBlockCount(count)) * products, 0.0)
+    , firstNaN(slots ? slots : ParallelBlockCount(count), count)
 {
 }
 

@@ -14,14 +14,15 @@ class XFFTVolume;
 
 class XGramPass {
 public:
-    // For rowCount rows of columns elements; f read-locked for the pass's life.
-    XGramPass(unsigned long rowCount, const XFFTVolume& f, std::size_t columns);
+    // For rowCount rows of columns elements; f read-locked for the pass's life. The blocks are ForEachBlock's, or
+    // the given count of slots of another way of cutting the elements.
+    XGramPass(unsigned long rowCount, const XFFTVolume& f, std::size_t columns, std::size_t slots = 0);
 
     // The elements a pass covers: columns from there on have no weight.
     std::size_t Count() const { return count; }
 
-    // The sums of the block numbered as ForEachBlock numbers it, of [begin, end) of every row; rows[i] is row
-    // i + 1 from column 1. A weight that is not a number is left for Finish to raise.
+    // The sums of the block numbered as ForEachBlock numbers it (or of the slot), of [begin, end) of every row;
+    // rows[i] is row i + 1 from column 1. A weight that is not a number is left for Finish to raise.
     void Block(std::size_t block, std::size_t begin, std::size_t end, const float* const* rows);
 
     // G(i, j) for the columns g has, g write-locked.

@@ -473,12 +473,7 @@ void XMatrix<T>::CreateSubSpaceMatrix(
     const unsigned long together = second ? 2 : 1;
     for (unsigned long first = 1; first <= n; first += together) {
         const unsigned long count = std::min(together, n - first + 1);
-        for (unsigned long j = 0; j < count; ++j) {
-            // The row goes straight into the first transform: its copy is taken on the way.
-            XMatrixRowLock<T> rowLock(*this, first + j, kReadLock);
-            works[j]->CorrelatedConvolutionOf(Row(first + j) + 1, h);
-        }
-        const std::vector<T> sums = CurvatureProjections(n, { works, count }, v);
+        const std::vector<T> sums = CurvatureProjections(n, first, { works, count }, h, v);
         for (unsigned long j = 0; j < count; ++j)
             for (unsigned long i = 1; i <= n; ++i) {
                 const T sum = sums[j * n + (i - 1)];
@@ -488,17 +483,24 @@ void XMatrix<T>::CreateSubSpaceMatrix(
     s.ForceSymmetric();
 }
 
-// The sums of the first n rows times the curvature 2 Bᵀ(B(row)) / v of each volume holding Bᵀ(B(row)), volume
-// by volume, in one pass.
+// Rows first, first + 1, ... curved, each into its volume, Bᵀ(B(row)); answers the sums of the first n rows times
+// the curvatures 2 Bᵀ(B(row)) / v, volume by volume. The sums are taken as the last volume's rows leave its
+// transform, which reads the rows and v once for every volume and the last volume not at all.
 template <typename T>
-std::vector<T> XMatrix<T>::CurvatureProjections(
-    unsigned long n, std::span<XFFTVolume* const> curved, const XFFTVolume& v) const
+std::vector<T> XMatrix<T>::CurvatureProjections(unsigned long n, unsigned long first,
+    std::span<XFFTVolume* const> curved, const XFFTVolume& h, const XFFTVolume& v) const
 {
-    const std::size_t count = curved.front()->GetCount(), m = curved.size();
+    const std::size_t m = curved.size();
+    // Each row goes straight into the first transform: its copy is taken on the way.
+    for (std::size_t j = 0; j + 1 < m; ++j) {
+        XMatrixRowLock<T> rowLock(*this, first + j, kReadLock);
+        curved[j]->CorrelatedConvolutionOf(Row(first + j) + 1, h);
+    }
+    XFFTVolume& last = *curved.back();
     std::vector<std::unique_ptr<XLock>> locks;
     std::vector<const float*> values(m);
     for (std::size_t j = 0; j < m; ++j) {
-        locks.push_back(std::make_unique<XLock>(*curved[j], kReadLock));
+        locks.push_back(std::make_unique<XLock>(*curved[j], j + 1 < m ? kReadLock : kWriteLock));
         values[j] = curved[j]->Elements();
     }
     XLock vLock(v, kReadLock);
@@ -507,9 +509,11 @@ std::vector<T> XMatrix<T>::CurvatureProjections(
     std::vector<const T*> rows(n);
     for (unsigned long i = 1; i <= n; ++i)
         rows[i - 1] = Row(i) + 1;
-    std::vector<T> blockSums(ParallelBlockCount(count) * n * m, T(0));
-    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        // The curvatures, divided and doubled where they are used, side by side in the block's scratch.
+    const std::size_t stride = last.GetWidth();
+    const std::size_t slots = RowPieceSlots(last.GetHeight() * last.GetDepth(), stride);
+    std::vector<T> blockSums(slots * n * m, T(0));
+    const auto piece = [&](std::size_t slot, std::size_t begin, std::size_t end) {
+        // The curvatures, divided and doubled where they are used, side by side in the piece's scratch.
         float* scratch = BlockScratch();
         const std::size_t length = end - begin;
         QX_ASSERT(m <= kScratchBlocks);
@@ -521,8 +525,10 @@ std::vector<T> XMatrix<T>::CurvatureProjections(
         }
         const OffsetRows<float> blockRows(rows.data(), n, begin);
         volume_kernels::AddProjections(
-            n, blockRows.Get(), m, curvatures.data(), 0, length, blockSums.data() + block * n * m);
-    });
+            n, blockRows.Get(), m, curvatures.data(), 0, length, blockSums.data() + slot * n * m);
+    };
+    last.CorrelatedConvolutionOf(Row(first + static_cast<unsigned long>(m) - 1) + 1, h,
+        [&](std::size_t firstRow, std::size_t count) { ForEachRowPiece(firstRow, count, stride, piece); });
     return SumBlocks(blockSums, n * m);
 }
 

@@ -112,8 +112,8 @@ protected:
 private:
     void Release();
     void SetIdentity();
-    std::vector<T> CurvatureProjections(
-        unsigned long n, std::span<XFFTVolume* const> curved, const XFFTVolume& v) const;
+    std::vector<T> CurvatureProjections(unsigned long n, unsigned long first, std::span<XFFTVolume* const> curved,
+        const XFFTVolume& h, const XFFTVolume& v) const;
 
     // Each row's memory begins with a few floats before float 0, so that column 1 lies 16 bytes into the block:
     // a row has the alignment of a volume's elements and goes straight into its transforms.

@@ -34,6 +34,38 @@ template <typename Work> void ForEachBlock(std::size_t count, const Work& work)
     });
 }
 
+// A pass done group by group as a transform leaves a volume's rows (of rowValues values each) works on them in
+// pieces of at most kParallelBlock values: whole rows, or pieces of one row where a row is longer. Every piece has
+// a slot of its own among RowPieceSlots of the volume's rows, numbered in element order, so that sums kept by slot
+// and added in slot order do not depend on the count of threads.
+inline std::size_t PiecesPerRow(std::size_t rowValues)
+{
+    return std::max<std::size_t>((rowValues + kParallelBlock - 1) / kParallelBlock, 1);
+}
+
+inline std::size_t RowPieceSlots(std::size_t rows, std::size_t rowValues)
+{
+    return rows * PiecesPerRow(rowValues);
+}
+
+// Calls work(slot, begin, end) for the pieces of the rows [first, first + count), one after another.
+template <typename Work>
+void ForEachRowPiece(std::size_t first, std::size_t count, std::size_t rowValues, const Work& work)
+{
+    const std::size_t perRow = PiecesPerRow(rowValues);
+    if (perRow > 1) {
+        for (std::size_t row = first; row < first + count; ++row)
+            for (std::size_t piece = 0; piece < perRow; ++piece) {
+                const std::size_t begin = row * rowValues + piece * kParallelBlock;
+                work(row * perRow + piece, begin, std::min(begin + kParallelBlock, (row + 1) * rowValues));
+            }
+        return;
+    }
+    const std::size_t rowsPerPiece = kParallelBlock / std::max<std::size_t>(rowValues, 1);
+    for (std::size_t row = first; row < first + count; row += rowsPerPiece)
+        work(row, row * rowValues, std::min(row + rowsPerPiece, first + count) * rowValues);
+}
+
 // How many blocks' worth of values BlockScratch holds.
 constexpr std::size_t kScratchBlocks = 2;
 

@@ -243,7 +243,7 @@ void XSplitTransform::Execute(float* elements, const RowsWork& rowsWork) const
     sExecuted.fetch_add(1, std::memory_order_relaxed);
     // Forward: the planes, then along z; the inverse undoes them in the opposite order.
     if (direction == Direction::kForward) {
-        ExecutePlanes(elements);
+        ExecutePlanes(elements, rowsWork);
         RunColumns(elements);
     } else {
         RunColumns(elements);
@@ -315,15 +315,19 @@ void XSplitTransform::RunRows(std::size_t plane, std::size_t group, const Volume
     const std::size_t offset = plane * 2 * PlaneComplex() + group * units.size * RowValues();
     const fftwf_plan plan = units.plans[Parity(plane)][units.IsShort(group)];
     float* at = volumes.elements + offset;
-    if (direction == Direction::kInverse) {
-        fftwf_execute_dft_c2r(plan, Spectrum(at), at);
+    const auto work = [&] {
         if (volumes.rowsWork)
             volumes.rowsWork(
                 plane * height + group * units.size, units.IsShort(group) ? units.LastItems() : units.size);
+    };
+    if (direction == Direction::kInverse) {
+        fftwf_execute_dft_c2r(plan, Spectrum(at), at);
+        work();
     } else if (volumes.source) {
         // FFTW's execute takes a writable input, which a plan that preserves its input never writes.
         fftwf_execute_dft_r2c(plan, const_cast<float*>(volumes.source + offset), Spectrum(at));
     } else {
+        work();
         fftwf_execute_dft_r2c(plan, at, Spectrum(at));
     }
 }

@@ -32,13 +32,14 @@ public:
     XSplitTransform(const XSplitTransform&) = delete;
     XSplitTransform& operator=(const XSplitTransform&) = delete;
 
-    // Work on the image rows [first, first + count) of the volume, counted from the first plane's first row, as
-    // an inverse transform leaves them, while they are in the cache.
+    // Work on the image rows [first, first + count) of the volume, counted from the first plane's first row, while
+    // they are in the cache: as an inverse transform leaves them, or making them just before a forward transform
+    // takes them in place.
     using RowsWork = std::function<void(std::size_t first, std::size_t count)>;
 
     // Runs the transform on a volume of the planned dimensions at elements, which must have the alignment of
     // the planned address (any block of the volume allocator has); an inverse transform does rowsWork on every
-    // row it makes.
+    // row it makes, a forward one has rowsWork make every row it takes.
     void Execute(float* elements, const RowsWork& rowsWork = {}) const;
     // The transforms run so far in this process, whole or cut short by a stop: what the benchmarks weigh an
     // iteration against.
@@ -55,7 +56,7 @@ public:
     // are counted. forward and inverse are plans of one shape.
     static void ExecuteColumnsThrough(
         const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work);
-    // The transforms of the planes alone, an inverse's with rowsWork as Execute's.
+    // The transforms of the planes alone, with rowsWork as Execute's.
     void ExecutePlanes(float* elements, const RowsWork& rowsWork = {}) const;
     // A forward transform's planes from the image values of another volume of the same shape and alignment,
     // which stays as it is, into this one's: the copy and the transform in one pass.

@@ -68,13 +68,12 @@ private:
     void ReleaseIteration();
 
     void FirstVariance(XFFTVolume& v) const;
-    void CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume& w, const XFFTVolume& v);
     // The projections of rows of the direction matrix on the chi-square and the entropy gradient.
     struct Projections {
         std::vector<float> onGradient;
         std::vector<float> onEntropy;
     };
-    void SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolume& v, Projections& made);
+    void SetSubspaceVectors1and2(const XFFTVolume& model, XFFTVolume& w, const XFFTVolume& v, Projections& made);
     std::vector<double> SetSubspaceVectors3and4(
         XFFTVolume& w, XFFTVolume& second, const XFFTVolume& v, Projections& made);
     Projections OrthogonaliseAndProject(const std::vector<double>& gram, const Projections& made);

@@ -36,7 +36,7 @@ void XSubSpaceDeconvolver::SetupForIteration()
         v.ConvolutionOf(*estimate, *psf);
     }
     // Once a step was taken the variance is the blurred estimate, which the residual starts from as well; the
-    // residual is then written into a new volume on its way.
+    // residual is then made in a new volume on its way into the correlation.
     XFFTVolume w(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
     if (!stepSinceSetup)
         w.ConvolutionOf(*estimate, *psf);
@@ -50,12 +50,11 @@ void XSubSpaceDeconvolver::SetupForIteration()
     }
     stepLimit = kStepShare * realSum;
 
-    CalcInitChiSqr(stepSinceSetup ? &v : nullptr, w, v);
     CompleteStage(2);
     // The rows' projections on the chi-square and entropy gradients are taken as the rows are made; the
     // rotation into an orthogonal set carries them over.
     Projections made { std::vector<float>(n), std::vector<float>(n) };
-    SetSubspaceVectors1and2(w, v, made);
+    SetSubspaceVectors1and2(stepSinceSetup ? v : w, w, v, made);
     CompleteStage(3);
     CompleteStage(4);
     gamma.assign(n + 1, 0.0f);
@@ -107,80 +106,78 @@ void XSubSpaceDeconvolver::FirstVariance(XFFTVolume& v) const
     });
 }
 
-// The residual B(f) - d goes into w and is weighed in the same pass; B(f) is in blurred, or in w when blurred is
-// null.
-void XSubSpaceDeconvolver::CalcInitChiSqr(const XFFTVolume* blurred, XFFTVolume& w, const XFFTVolume& v)
+// The residual B(f) - d, B(f) being in `model` (v or w), is made in w group by group of rows on its way into the
+// correlation, and weighed by the variance v on the same way: the chi-square. Rows 1 and 2 then take the entropy
+// gradient E and the chi-square gradient g = 2 Bᵀ(B(f) - d) / v in the metric of f, g formed as the correlation
+// leaves its rows, and the rows' projections on both gradients are taken in the same pass.
+void XSubSpaceDeconvolver::SetSubspaceVectors1and2(
+    const XFFTVolume& model, XFFTVolume& w, const XFFTVolume& v, Projections& made)
 {
+    QX_ASSERT(&model == &v || &model == &w);
     XLock wLock(w, kWriteLock);
     XLock dLock(*image, kReadLock);
     XLock vLock(v, kReadLock);
+    XLock fLock(*estimate, kReadLock);
+    XMatrixRowLock<float> row1Lock(*directions, 1, kWriteLock);
+    XMatrixRowLock<float> row2Lock(*directions, 2, kWriteLock);
     float* residual = w.Elements();
     const float* data = image->Elements();
     const float* variance = v.Elements();
-    // v is only ever read here, so its lock serves when it is the blurred estimate.
-    QX_ASSERT(!blurred || blurred == &v);
-    const float* model = blurred ? variance : residual;
-    const std::size_t count = w.GetCount();
-    std::vector<double> blockSums(ParallelBlockCount(count), 0.0);
-    std::vector<std::size_t> firstNaN(blockSums.size(), count);
-    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
-        volume_kernels::Differences(model + begin, data + begin, end - begin, residual + begin);
+    const float* blurred = &model == &v ? variance : residual;
+    const float* f = estimate->Elements();
+    float* row1 = directions->Row(1) + 1;
+    float* row2 = directions->Row(2) + 1;
+    const std::size_t count = w.GetCount(), stride = w.GetWidth();
+    const std::size_t slots = RowPieceSlots(w.GetHeight() * w.GetDepth(), stride);
+    std::vector<double> chiSums(slots, 0.0);
+    // The first residual or variance that is not a number, and the residual there: the residual itself goes into
+    // the correlation.
+    std::vector<std::size_t> firstChiNaN(slots, count);
+    std::vector<float> residualAtNaN(slots, 0.0f);
+    const auto residualPiece = [&](std::size_t slot, std::size_t begin, std::size_t end) {
+        volume_kernels::Differences(blurred + begin, data + begin, end - begin, residual + begin);
         const double sum = volume_kernels::SumOfSquaresOver(residual + begin, variance + begin, end - begin);
         // A value that is not a number makes the sum one too: only then are the values searched.
         if (std::isnan(sum))
             for (std::size_t j = begin; j < end; ++j)
                 if (std::isnan(residual[j]) || std::isnan(variance[j])) {
-                    firstNaN[block] = j;
+                    firstChiNaN[slot] = j;
+                    residualAtNaN[slot] = residual[j];
                     return;
                 }
-        blockSums[block] = sum;
-    });
-    const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
-    if (nanAt < count) {
-        const float* chiSqrVal = residual + nanAt;
-        const float* varPtr = variance + nanAt;
-        QX_ASSERT(!std::isnan(*chiSqrVal));
-        QX_ASSERT(!std::isnan(*varPtr));
-    }
-    chiSquare = 0.0;
-    for (double sum : blockSums)
-        chiSquare += sum;
-}
-
-// w holds the residual: rows 1 and 2 take the entropy gradient E and the chi-square gradient
-// g = 2 Bᵀ(B(f) - d) / v in the metric of f, g formed on the way, and the rows' projections on both gradients are
-// taken in the same pass.
-void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolume& v, Projections& made)
-{
-    w.TransposeFourierConvolution(*psf);
-    XLock wLock(w, kReadLock);
-    XLock vLock(v, kReadLock);
-    XLock fLock(*estimate, kReadLock);
-    XMatrixRowLock<float> row1Lock(*directions, 1, kWriteLock);
-    XMatrixRowLock<float> row2Lock(*directions, 2, kWriteLock);
-    const float* residual = w.Elements();
-    const float* variance = v.Elements();
-    const float* f = estimate->Elements();
-    float* row1 = directions->Row(1) + 1;
-    float* row2 = directions->Row(2) + 1;
-    const std::size_t count = w.GetCount();
-    std::vector<std::size_t> firstNaN(ParallelBlockCount(count), count);
-    std::vector<float> blockSums(ParallelBlockCount(count) * 4, 0.0f);
-    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        chiSums[slot] = sum;
+    };
+    std::vector<std::size_t> firstNaN(slots, count);
+    std::vector<float> blockSums(slots * 4, 0.0f);
+    const auto piece = [&](std::size_t slot, std::size_t begin, std::size_t end) {
         const std::size_t length = end - begin;
         float* gradient = BlockScratch();
         float* entropyGradient = gradient + length;
         volume_kernels::ScaledQuotients(residual + begin, variance + begin, 2.0f, length, gradient);
         const std::size_t found = volume_kernels::FirstNaN(gradient, length);
         if (found != length)
-            firstNaN[block] = begin + found;
+            firstNaN[slot] = begin + found;
         volume_kernels::EntropyGradients(f + begin, m, length, entropyGradient);
         volume_kernels::Products(f + begin, entropyGradient, length, row1 + begin);
         volume_kernels::Products(gradient, f + begin, length, row2 + begin);
         const float* rows[] = { row1 + begin, row2 + begin };
         const float* values[] = { gradient, entropyGradient };
-        volume_kernels::AddProjections(2, rows, 2, values, 0, length, blockSums.data() + block * 4);
-    });
+        volume_kernels::AddProjections(2, rows, 2, values, 0, length, blockSums.data() + slot * 4);
+    };
+    w.TransposeFourierConvolution(
+        *psf, [&](std::size_t first, std::size_t rows) { ForEachRowPiece(first, rows, stride, residualPiece); },
+        [&](std::size_t first, std::size_t rows) { ForEachRowPiece(first, rows, stride, piece); });
+    const std::size_t chiNaNSlot
+        = std::size_t(std::min_element(firstChiNaN.begin(), firstChiNaN.end()) - firstChiNaN.begin());
+    if (firstChiNaN[chiNaNSlot] < count) {
+        const float* chiSqrVal = &residualAtNaN[chiNaNSlot];
+        const float* varPtr = variance + firstChiNaN[chiNaNSlot];
+        QX_ASSERT(!std::isnan(*chiSqrVal));
+        QX_ASSERT(!std::isnan(*varPtr));
+    }
+    chiSquare = 0.0;
+    for (double sum : chiSums)
+        chiSquare += sum;
     const std::size_t nanAt = *std::min_element(firstNaN.begin(), firstNaN.end());
     if (nanAt < count) {
         const float chiSqrVol = residual[nanAt] / variance[nanAt] * 2.0f;
@@ -202,14 +199,12 @@ void XSubSpaceDeconvolver::SetSubspaceVectors1and2(XFFTVolume& w, const XFFTVolu
 std::vector<double> XSubSpaceDeconvolver::SetSubspaceVectors3and4(
     XFFTVolume& w, XFFTVolume& second, const XFFTVolume& v, Projections& made)
 {
-    const std::size_t count = w.GetCount();
-    XFFTVolume* const works[] = { &w, &second };
-    for (unsigned long source = 1; source <= 2; ++source) {
-        XMatrixRowLock<float> sourceLock(*directions, source, kReadLock);
-        works[source - 1]->CorrelatedConvolutionOf(directions->Row(source) + 1, *psf);
+    {
+        XMatrixRowLock<float> sourceLock(*directions, 1, kReadLock);
+        w.CorrelatedConvolutionOf(directions->Row(1) + 1, *psf);
     }
     XLock wLock(w, kReadLock);
-    XLock secondLock(second, kReadLock);
+    XLock secondLock(second, kWriteLock);
     XLock vLock(v, kReadLock);
     XLock fLock(*estimate, kReadLock);
     XMatrixRowLock<float> row1Lock(*directions, 1, kReadLock);
@@ -221,19 +216,24 @@ std::vector<double> XSubSpaceDeconvolver::SetSubspaceVectors3and4(
     const float* const curved[] = { w.Elements(), second.Elements() };
     const float* variance = v.Elements();
     const float* f = estimate->Elements();
-    XGramPass gramPass(4, *estimate, count);
-    std::vector<float> blockSums(ParallelBlockCount(count) * 4, 0.0f);
-    ForEachBlock(count, [&](std::size_t block, std::size_t begin, std::size_t end) {
+    const std::size_t count = w.GetCount(), stride = w.GetWidth();
+    const std::size_t slots = RowPieceSlots(w.GetHeight() * w.GetDepth(), stride);
+    XGramPass gramPass(4, *estimate, count, slots);
+    std::vector<float> blockSums(slots * 4, 0.0f);
+    const auto piece = [&](std::size_t slot, std::size_t begin, std::size_t end) {
         const std::size_t length = end - begin;
         float* curvatures = BlockScratch();
         for (std::size_t a = 0; a < 2; ++a)
             volume_kernels::ScaledQuotients(curved[a] + begin, variance + begin, 2.0f, length, curvatures + a * length,
                 f + begin, rows[2 + a] + begin);
-        gramPass.Block(block, begin, end, rows);
+        gramPass.Block(slot, begin, end, rows);
         const float* sourceRows[] = { rows[0] + begin, rows[1] + begin };
         const float* values[] = { curvatures, curvatures + length };
-        volume_kernels::AddProjections(2, sourceRows, 2, values, 0, length, blockSums.data() + block * 4);
-    });
+        volume_kernels::AddProjections(2, sourceRows, 2, values, 0, length, blockSums.data() + slot * 4);
+    };
+    // Row 2's curvature is taken as its rows leave the last transform, w's as the same rows of w are read.
+    second.CorrelatedConvolutionOf(rows[1], *psf,
+        [&](std::size_t first, std::size_t rowCount) { ForEachRowPiece(first, rowCount, stride, piece); });
     // Row a + 1 on the curvature of row b + 1 at b × 2 + a.
     const std::vector<float> sums = SumBlocks(blockSums, 4);
     for (std::size_t b = 0; b < 2; ++b) {

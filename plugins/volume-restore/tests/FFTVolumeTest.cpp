@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -239,19 +240,10 @@ TEST_F(FFTVolumeTest, AssignmentTakesOtherDimensionsAndNewPlans)
     EXPECT_EQ(Stored(b), before);
 }
 
-// A volume of several units in every stage of its transforms, convolved and correlated with a blur.
-std::vector<float> Convolved()
+// The spectrum of a blur over the nearest neighbours along x, y and z.
+void MakeBlurSpectrum(XFFTVolume& kernel)
 {
-    constexpr std::size_t w = 128, h = 96, d = 16;
-    XFFTVolume image(w, h, d), kernel(w, h, d);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> value(0.0f, 100.0f);
-    {
-        XLock lock(image, kWriteLock);
-        for (std::size_t i = 0; i < image.GetCount(); ++i)
-            image[i] = value(random);
-    }
-    image.ReplicateEndOfLines();
+    const std::size_t w = kernel.GetLogicalWidth(), d = kernel.GetDepth();
     kernel.Fill(0);
     {
         XLock lock(kernel, kWriteLock);
@@ -259,6 +251,30 @@ std::vector<float> Convolved()
         kernel(1, 0, 0) = kernel(w - 1, 0, 0) = kernel(0, 1, 0) = kernel(0, 0, d - 1) = 0.125f;
     }
     kernel.FourierTransform();
+}
+
+std::vector<float> RandomValues(std::size_t count)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(0.0f, 100.0f);
+    std::vector<float> values(count);
+    for (float& v : values)
+        v = value(random);
+    return values;
+}
+
+// A volume of several units in every stage of its transforms, convolved and correlated with a blur.
+std::vector<float> Convolved()
+{
+    constexpr std::size_t w = 128, h = 96, d = 16;
+    XFFTVolume image(w, h, d), kernel(w, h, d);
+    {
+        XLock lock(image, kWriteLock);
+        const std::vector<float> values = RandomValues(image.GetCount());
+        std::copy(values.begin(), values.end(), image.Elements());
+    }
+    image.ReplicateEndOfLines();
+    MakeBlurSpectrum(kernel);
     image.FourierConvolution(kernel);
     image.TransposeFourierConvolution(kernel);
     XLock lock(image, kReadLock);
@@ -283,6 +299,48 @@ TEST_F(FFTVolumeTest, ConvolutionsLeaveEveryRowsReservedValuesAtItsLastValue)
             ASSERT_EQ(values[row + w], values[row + w - 1]) << workers << " threads, row " << row / stride;
             ASSERT_EQ(values[row + w + 1], values[row + w - 1]) << workers << " threads, row " << row / stride;
         }
+    }
+}
+
+// A correlation can make its input group by group of rows just before its first transform and work on its
+// result's rows as its last transform leaves them: the same bits as making the input first and reading the result
+// afterwards, every row made once and worked on once. On three threads the two planes are shared out unit by unit.
+TEST_F(FFTVolumeTest, ACorrelationMakesItsInputAndWorksOnItsResultGroupByGroupOfRows)
+{
+    constexpr std::size_t w = 128, h = 96, d = 2, stride = w + 2, rows = h * d;
+    const std::vector<float> values = RandomValues(stride * rows);
+    for (int workers : { 1, 3 }) {
+        toolbox::SetParallelWorkers(workers);
+        XFFTVolume kernel(w, h, d), expected(w, h, d), made(w, h, d);
+        MakeBlurSpectrum(kernel);
+        {
+            XLock lock(expected, kWriteLock);
+            std::copy(values.begin(), values.end(), expected.Elements());
+        }
+        expected.TransposeFourierConvolution(kernel);
+        std::vector<int> madeCount(rows, 0), workedCount(rows, 0);
+        std::vector<float> worked(values.size(), 0.0f);
+        {
+            XLock lock(made, kWriteLock);
+            float* elements = made.Elements();
+            made.TransposeFourierConvolution(
+                kernel,
+                [&](std::size_t first, std::size_t count) {
+                    std::copy_n(values.data() + first * stride, count * stride, elements + first * stride);
+                    for (std::size_t r = first; r < first + count; ++r)
+                        ++madeCount[r];
+                },
+                [&](std::size_t first, std::size_t count) {
+                    std::copy_n(elements + first * stride, count * stride, worked.data() + first * stride);
+                    for (std::size_t r = first; r < first + count; ++r)
+                        ++workedCount[r];
+                });
+        }
+        toolbox::SetParallelWorkers(0);
+        EXPECT_EQ(madeCount, std::vector<int>(rows, 1)) << workers << " threads";
+        EXPECT_EQ(workedCount, std::vector<int>(rows, 1)) << workers << " threads";
+        EXPECT_EQ(Stored(made), Stored(expected)) << workers << " threads";
+        EXPECT_EQ(worked, Stored(expected)) << workers << " threads";
     }
 }
 
