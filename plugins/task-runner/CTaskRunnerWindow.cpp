@@ -151,6 +151,9 @@ public:
         : CPane(window, &owner, width, height, 0, 0, sizELASTIC, sizELASTIC)
         , itsOwner(owner)
     {
+        // A click finds the pane it lands in through its enclosures: one that took none would keep every click
+        // from the lists and buttons inside it.
+        SetWantsClicks(true);
     }
     void ChangeSize(const Rect* delta, Boolean redraw) override
     {

@@ -13,9 +13,11 @@
 #include "ProgramRun.h"
 #include "app/CSessionLog.h"
 #include "controls/CArrowField.h"
+#include "controls/CButton.h"
 #include "controls/CCheckBox.h"
 #include "controls/CFixedWidthPopupPane.h"
 #include "controls/CMiniMBarPane.h"
+#include "controls/CMyStringListBox.h"
 #include "controls/CDocker.h"
 #include "controls/CPaletteDock.h"
 #include "documents/CBenchMainDocument.h"
@@ -1773,4 +1775,60 @@ TEST(WholeProgramTest, AFirstStartShowsItsDocumentsClearOfThePalettesAt1280x1024
 TEST(WholeProgramTest, AFirstStartShowsItsDocumentsClearOfThePalettesAt1600x1000)
 {
     CheckFirstStartShowsTheDocuments(1600, 1000);
+}
+
+// Every view of the kind under the view, depth first in the order of the subviews.
+template <typename Kind> void CollectViews(CView* view, std::vector<Kind*>& found)
+{
+    if (auto* match = dynamic_cast<Kind*>(view))
+        found.push_back(match);
+    for (long n = 1; n <= view->CountSubviews(); ++n)
+        CollectViews(view->GetNthSubview(n), found);
+}
+
+// A click a little inside the top left corner of what the pane shows, as the mouse gives it.
+void ClickInPane(ScriptedApplication& application, CPane* pane)
+{
+    LongRect aperture;
+    pane->GetAperture(&aperture);
+    Rect global;
+    pane->FrameToGlobalR(&aperture, &global);
+    toolbox::PostClick(Point { short(global.top + 6), short(global.left + 12) });
+    application.Pump(3);
+}
+
+// The task runner's window answers the mouse: a click on a task of the left list chooses it, and a click on Add
+// puts it at the end of the list being built.
+TEST(WholeProgramTest, ClicksInTheTaskRunnersWindowChooseATaskAndAddIt)
+{
+    bool chosen = false;
+    long steps = -1;
+    ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
+        CloseEveryDocument(application);
+        ASSERT_EQ(application.Choose({ "File", "Task Runner…" }).frontWindow, "Task Runner");
+        CWindow* runner = nullptr;
+        for (WindowRef window = GetWindowList(); window && !runner; window = GetNextWindow(window)) {
+            CWindow* view = GetTCLWindowFromMacWindow(window);
+            Str255 title {};
+            if (view)
+                view->GetTitle(title);
+            if (std::string(reinterpret_cast<const char*>(title + 1), title[0]) == "Task Runner")
+                runner = view;
+        }
+        ASSERT_TRUE(runner);
+        std::vector<CMyStringListBox*> lists;
+        std::vector<CButton*> buttons;
+        CollectViews(runner, lists);
+        CollectViews(runner, buttons);
+        ASSERT_EQ(lists.size(), 3u) << "the tasks, the list being built and the trace";
+        ASSERT_FALSE(buttons.empty());
+        ClickInPane(application, lists[0]);
+        Point cell {};
+        chosen = lists[0]->IsSelected(cell) || lists[0]->GetSelect(true, &cell);
+        ClickInPane(application, buttons[0]);
+        steps = lists[1]->GetArray()->GetNumItems();
+    });
+    EXPECT_TRUE(chosen) << "the click chose no task";
+    EXPECT_EQ(steps, 1) << "Add added no step";
+    EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
