@@ -24,6 +24,7 @@
 #include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
+#include "image/CAddedLayers.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/base/TextUtils.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -71,6 +73,7 @@ enum : short {
 // Why a save failed, told in the error alert.
 constexpr short kSaveReasonTexts = 167;
 constexpr short kSaveReasonNeedsNewName = 1;
+constexpr short kSaveReasonDoesNotReadBack = 2;
 
 constexpr OSType kLiffType = 'Liff';
 constexpr CSFSizeOption kCentre = 3;
@@ -135,6 +138,22 @@ void Discard(CImageDataFile* file)
 CImageDataFile* ImageFileOf(CBenchMainDocument* document)
 {
     return document ? dynamic_cast<CImageDataFile*>(document->GetFile()) : nullptr;
+}
+
+// Fails unless the file, as indexed now, holds every layer of the list that writing let go.
+void FailUnlessHoldsLayersLetGo(CImageDataFile* file, const std::vector<CImageDataFile::WrittenLayer>& written)
+{
+    if (!file || !file->HoldsLayersLetGo(written))
+        Failure(kErrAttachFileFailed, SpecifyMsg(kSaveReasonTexts, kSaveReasonDoesNotReadBack));
+}
+
+// The document's layers, bottom first.
+std::vector<CLayer*> LayersOf(CLayerManager* layers)
+{
+    std::vector<CLayer*> list;
+    for (CLayer* layer = layers->GetFirstLayer(); layer; layer = layers->GetNextLayer(layer))
+        list.push_back(layer);
+    return list;
 }
 
 // Closes (when open) and destroys a document's file.
@@ -431,6 +450,14 @@ bool CFileFilterManager::AskSize(bool severalFiles, const CBetterString& message
 bool CFileFilterManager::DoOpen(CImageDataFile* file, CBenchMainDocument* document, unsigned char newDocument)
 {
     CLayerManager* layers = document->GetLayerManager();
+    // Read into a document that has layers, a file that fails part-way takes its layers out again, the document's
+    // changed mark as it was: none is left half read, nor waiting in a file the document does not keep.
+    std::optional<CAddedLayers> added;
+    std::vector<CLayer*> had;
+    if (!newDocument) {
+        added.emplace(*layers);
+        had = LayersOf(layers);
+    }
     try {
         AttachFile(document, file);
         file = ImageFileOf(document);
@@ -451,7 +478,14 @@ bool CFileFilterManager::DoOpen(CImageDataFile* file, CBenchMainDocument* docume
         layers->DeferSorting(false);
         document->SetChanged(false);
     } catch (const CException&) {
+        if (added) {
+            for (CLayer* layer : LayersOf(layers))
+                if (std::find(had.begin(), had.end(), layer) == had.end())
+                    added->Add(layer);
+            added.reset();
+        }
         layers->SetBroadcasting(true);
+        layers->DeferSorting(false);
         ReportFailure(file->GetName());
         throw;
     }
@@ -976,6 +1010,7 @@ bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document
     document->SetFile(nullptr);
     try {
         AttachFile(document, writer.get());
+        FailUnlessHoldsLayersLetGo(ImageFileOf(document), written);
     } catch (...) {
         writer->CleanUpSafeSaveOnException();
         if (document->GetFile() != writer.get())
@@ -1022,12 +1057,30 @@ bool TryReadFrom(CImageDataFile* file, CLayer* layer)
     }
 }
 
-// The written layer is read from where the file holds its image.
-void PlaceAt(CImageDataFile* file, const CImageDataFile::WrittenLayer& entry)
+// Where a file holds the image of a layer it wrote.
+struct Place {
+    CLayer* layer = nullptr;
+    unsigned long position1 = 0;
+    unsigned long position2 = 0;
+    int image = 0;
+};
+
+Place PlaceOf(CImageDataFile* file, const CImageDataFile::WrittenLayer& entry)
 {
     CFileImageInfo info;
     file->GetImageInfo(&info, entry.image);
-    entry.layer->SetDeferredPlace(info.position1, info.position2, entry.image);
+    return { entry.layer, info.position1, info.position2, entry.image };
+}
+
+void MoveTo(const Place& place)
+{
+    place.layer->SetDeferredPlace(place.position1, place.position2, place.image);
+}
+
+// The written layer is read from where the file holds its image.
+void PlaceAt(CImageDataFile* file, const CImageDataFile::WrittenLayer& entry)
+{
+    MoveTo(PlaceOf(file, entry));
 }
 
 } // namespace
@@ -1105,26 +1158,44 @@ bool CFileFilterManager::SaveSameFileSameFilter(CBenchMainDocument* document)
     // The layers let go are read from the file as it was until the save is complete, and from it as written after.
     file->SetLetsWrittenLayersGo(file->GetFilter() && file->GetFilter()->CanDefer());
     ScopeGuard stopLettingGo([file] { file->SetLetsWrittenLayersGo(false); });
+    bool indexed = false;
+    std::vector<Place> places;
     try {
         DoSave(document, file);
-        file->Close();
-        AttachFile(document, file);
+        // The file as written is indexed, and where it holds each layer let go found, while the old one still has
+        // its name: one that does not read back is never put in its place, and the layers let go go on reading
+        // from the old one.
+        indexed = true;
+        file->Attached();
+        FailUnlessHoldsLayersLetGo(file, file->GetWrittenLayers());
+        for (const CImageDataFile::WrittenLayer& entry : file->GetWrittenLayers())
+            if (entry.letGo)
+                places.push_back(PlaceOf(file, entry));
+        file->CloseSafeLeavingClosed();
     } catch (...) {
         file->CleanUpSafeSaveOnException();
-        try {
-            // The document keeps its file, open for reading again as it was before the save.
-            file->Close();
-            if (file->GetFilter() && file->GetFilter()->CanDefer())
-                file->Open(fsRdPerm);
-        } catch (const CException&) {
-            // The failure that stopped the save is the one to report.
-        }
+        ReopenAsBefore(file, indexed);
         throw;
     }
-    for (const CImageDataFile::WrittenLayer& entry : file->GetWrittenLayers())
-        if (entry.letGo)
-            PlaceAt(file, entry);
+    for (const Place& place : places)
+        MoveTo(place);
+    file->Open(fsRdPerm);
     return true;
+}
+
+void CFileFilterManager::ReopenAsBefore(CImageDataFile* file, bool indexAgain)
+{
+    try {
+        // The document keeps its file, open for reading again as it was before the save.
+        file->Close();
+        if (file->GetFilter() && file->GetFilter()->CanDefer()) {
+            file->Open(fsRdPerm);
+            if (indexAgain)
+                file->Attached();
+        }
+    } catch (const CException&) {
+        // The failure that stopped the save is the one to report.
+    }
 }
 
 CPtrArray<CLayer>* CFileFilterManager::ImagesList(CLayerManager* manager, unsigned char selectedOnly)

@@ -109,6 +109,9 @@ public:
     virtual bool DoMultipleFilesMultipleSizes(int files, int sizes, int width, int height);
     virtual bool SaveFirstTime(CBenchMainDocument* document, const MFileSpec& spec);
     virtual bool SaveSameFileSameFilter(CBenchMainDocument* document);
+    // After a save into the document's own file failed: the file open for reading as before, indexed again when
+    // the file as written had been indexed.
+    static void ReopenAsBefore(CImageDataFile* file, bool indexAgain);
     virtual bool SaveSameFileDifferentFilter(CBenchMainDocument* document, const MFileSpec& spec);
     virtual bool SaveDifferentFileAnyFilter(CBenchMainDocument* document, const MFileSpec& spec);
     // Writes the document's layers into a data file ready for writing.

@@ -18,6 +18,7 @@
 #include "image/OffscreenAllocation.h"
 #include "image/SpareImageBlock.h"
 #include "toolbox/base/TextUtils.h"
+#include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
 #include "toolbox/ui/Dialogs.h"
@@ -547,6 +548,29 @@ void CImageDataFile::ImageWrite(CLayer* layer, int index)
     SetImageInfo(&info, index);
     ImageWrite(image, index, info);
     NoteLayerWritten(layer);
+}
+
+bool CImageDataFile::HoldsLayersLetGo(const std::vector<WrittenLayer>& written)
+{
+    int last = -1;
+    for (const WrittenLayer& entry : written)
+        if (entry.letGo)
+            last = std::max(last, entry.image);
+    return last < 0 || last < GetImageCount();
+}
+
+void CImageDataFile::CloseSafeLeavingClosed()
+{
+    CloseResources();
+    if (!IsSafe()) {
+        Close();
+        return;
+    }
+    // The exchange closes the real file's fork anyway; closed first, it is not opened again afterwards.
+    if (mTrueForkRef > 0)
+        FSCloseFork(mTrueForkRef);
+    mTrueForkRef = -1;
+    CloseSafe();
 }
 
 void CImageDataFile::NoteLayerWritten(CLayer* layer)

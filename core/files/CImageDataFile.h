@@ -115,6 +115,13 @@ public:
     void SetLetsWrittenLayersGo(bool letGo) { mLetsWrittenLayersGo = letGo; }
     // The layers written by the last ImagesWrite, in the order of their images.
     const std::vector<WrittenLayer>& GetWrittenLayers() const { return mWritten; }
+    // Whether this file, as indexed now, holds an image for every layer of the list that was let go, so that each
+    // can be read from it.
+    bool HoldsLayersLetGo(const std::vector<WrittenLayer>& written);
+    // Ends a safe save and leaves the file closed: the written contents take the file's name, or, when this
+    // fails, the old ones keep it. Unlike Close, nothing is opened again after the exchange, so that a failure
+    // always means the file under the name is the old one.
+    void CloseSafeLeavingClosed();
     // Whether the layer's image, written into this file, reads back from it as the layer holds it now (pixels,
     // colours, display table), so that the layer may be read from this file instead; false here.
     virtual bool ReadsBackAsHeld(CLayer* layer);

@@ -118,6 +118,7 @@ resource 'STR#' (162, "LIFF failures", purgeable) {
 // Why a document could not be saved, told in the error alert.
 resource 'STR#' (167, "Save failures", purgeable) {
     "The document could not be saved into its file: the file's format cannot hold it. Save it under a new name with Save As."; // 1
+    "The document could not be saved: the file as written could not be read back, so the file as it was is kept."; // 2
 };
 
 // A file holding more images than a document takes: ^0 its name, ^1 how many it holds, ^2 how many a document takes.

@@ -5,6 +5,9 @@
 #include "FileFilterTestSupport.h"
 #include "LiffDocumentTestSupport.h"
 #include "support/FileSizeLimit.h"
+#include "foundation/Failure.h"
+#include "foundation/FailureReporting.h"
+#include "foundation/ScopeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,32 @@ namespace {
 using files_test::ReadBytes;
 using files_test::RecordingManager;
 using files_test::SpecOf;
+
+// A LIFF file whose next indexing meets a read error after the given number of reads, as a failing disk gives.
+class FailingIndexFile : public CLiffImageDataFile {
+public:
+    using CLiffImageDataFile::CLiffImageDataFile;
+    void IndexFile() override
+    {
+        readsLeft = failAfterReads;
+        failAfterReads = -1;
+        ScopeGuard stop([this] { readsLeft = -1; });
+        CLiffImageDataFile::IndexFile();
+    }
+    void ReadSome(char* buffer, long long count) override
+    {
+        if (readsLeft == 0)
+            Failure(ioErr, 0);
+        if (readsLeft > 0)
+            --readsLeft;
+        CLiffImageDataFile::ReadSome(buffer, count);
+    }
+
+    int failAfterReads = -1;
+
+private:
+    int readsLeft = -1;
+};
 
 std::string NameOf(CLayer* layer)
 {
@@ -208,6 +237,83 @@ TEST_F(SaveAsOpenedFileTest, ASaveThatFailsPartWayLeavesEveryLayerReadableFromTh
         manager->DetachFile(document);
         std::filesystem::remove(folder + "/copy.liff");
         std::filesystem::remove(folder + "/._copy.liff");
+    }
+}
+
+// Indexing the file just written meets a read error, at once or part-way (a few layers indexed), in a Save into
+// the document's own file or a Save As: the save fails telling why, the document keeps its file, the file under
+// the old name is as it was, and every layer, the ones let go while writing too, is read from it as before.
+TEST_F(SaveAsOpenedFileTest, AWrittenFileThatFailsToIndexLeavesEveryLayerReadableFromTheOldFile)
+{
+    // Save As writes through a format whose files fail so; the document's own file is one such too.
+    int writerFailsAfter = -1;
+    auto* filter = new files_test::TestFilter("Failing LIFF", 'QXfl', { "liff" });
+    filter->defer = true;
+    filter->typeOnly = true;
+    filter->make = [filter, &writerFailsAfter](CSFFileInfo* info, bool writing) -> CImageDataFile* {
+        auto* file = new FailingIndexFile(filter);
+        file->failAfterReads = writerFailsAfter;
+        if (writing)
+            file->OpenDataSave(info->spec, 'Liff');
+        else
+            file->OpenDataLoad(info->spec);
+        return file;
+    };
+    filter->RegisterFileFilter();
+    CFileFilter* liff = manager->SelectAFileType(nullptr)->GetFilter();
+
+    {
+        // The second failure indexes some images before the error.
+        FailingIndexFile partly(liff);
+        partly.failAfterReads = 4;
+        partly.OpenDataLoad(SpecOf(folder, "cells.liff"));
+        partly.ReadFileHeader();
+        EXPECT_GT(partly.GetImageCount(), 0);
+        EXPECT_LT(size_t(partly.GetImageCount()), expected.size());
+    }
+    for (int reads : { 0, 4 }) {
+        for (bool asCopy : { false, true }) {
+            SCOPED_TRACE(std::string(asCopy ? "Save As" : "Save") + ", reads " + std::to_string(reads));
+            auto* file = new FailingIndexFile(liff);
+            file->OpenDataLoad(SpecOf(folder, "cells.liff"));
+            file->ReadFileHeader();
+            ASSERT_TRUE(file->ValidFile());
+            ASSERT_TRUE(manager->DoOpen(file, false, nullptr));
+            CBenchMainDocument* document = manager->made.back().get();
+            ASSERT_EQ(document->GetFile(), file);
+            const auto before = ReadBytes(folder + "/cells.liff");
+            const std::set<std::string> namesBefore = FolderNames();
+            const size_t unreadBefore = Unread(document).size();
+
+            (asCopy ? writerFailsAfter : file->failAfterReads) = reads;
+            long error = files_test::ErrorOf([&] {
+                if (asCopy) {
+                    manager->SelectAFileType(filter->GetFileType());
+                    manager->DoSaveAs(document, SpecOf(folder, "copy.liff"));
+                } else {
+                    manager->SelectAFileType(nullptr);
+                    manager->DoSave(document, MFileSpec());
+                }
+            });
+            writerFailsAfter = -1;
+            EXPECT_EQ(error, kErrAttachFileFailed);
+            EXPECT_EQ(document->GetFile(), file);
+            EXPECT_EQ(ReadBytes(folder + "/cells.liff"), before);
+            if (!asCopy) {
+                EXPECT_EQ(FolderNames(), namesBefore);
+            }
+            EXPECT_GT(Unread(document).size(), 0u) << "layers were let go while writing";
+            EXPECT_LE(Unread(document).size(), unreadBefore);
+            ExpectEveryLayerAsExpected(document);
+
+            // The next save, reading back, succeeds.
+            manager->SelectAFileType(nullptr);
+            ASSERT_TRUE(manager->DoSave(document, MFileSpec()));
+            ExpectEveryLayerAsExpected(document);
+            manager->DetachFile(document);
+            std::filesystem::remove(folder + "/copy.liff");
+            std::filesystem::remove(folder + "/._copy.liff");
+        }
     }
 }
 
