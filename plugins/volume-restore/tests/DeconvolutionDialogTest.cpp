@@ -18,6 +18,8 @@
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/storage/MacMemory.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -143,8 +145,15 @@ TEST_F(Fixture, OKMakesOneNamedLayerPerPlaneWithThePixelsOfTheRawRestoreProgram)
         EXPECT_EQ(a, b) << i;
         std::unique_ptr<CGWorld> expected(source->GetImage()->Clone(nullptr));
         CIterativeDeconvolutionDlg::ComplexPlaneToGWorld(reference, expected.get(), XStackGeometry::PlaneOfLayer(i));
-        EXPECT_EQ(imageops_test::ValuesOf<UInt8>(*result->GetImage()), imageops_test::ValuesOf<UInt8>(*expected))
-            << "layer " << i;
+        // Each process plans its transforms by measuring them, so the two estimates may differ in their last bits,
+        // and a value on a rounding edge by one level.
+        const std::vector<UInt8> got = imageops_test::ValuesOf<UInt8>(*result->GetImage());
+        const std::vector<UInt8> want = imageops_test::ValuesOf<UInt8>(*expected);
+        ASSERT_EQ(got.size(), want.size());
+        int furthest = 0;
+        for (std::size_t k = 0; k < got.size(); ++k)
+            furthest = std::max(furthest, std::abs(int(got[k]) - int(want[k])));
+        EXPECT_LE(furthest, 1) << "layer " << i;
     }
     // Only the descriptive user data travel.
     CLayer* second = Manager()->GetNthLayer(before + 2);
