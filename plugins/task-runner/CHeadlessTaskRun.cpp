@@ -180,7 +180,10 @@ DialogItemIndex CHeadlessTaskRun::RaiseAlert(SInt16 alertID, ModalFilterUPP, SIn
     const std::string texts = AlertTexts(alertID);
     if (gAlertWatcher) {
         gAlertWatcher->Say("  alert: " + texts);
-        gAlertWatcher->itsAlert = "it raised an alert: " + texts;
+        // The first word of what went wrong is the reason: an alert that follows a cancelled question tells only
+        // that the work could not go on.
+        if (gAlertWatcher->itsAlert.empty())
+            gAlertWatcher->itsAlert = "it raised an alert: " + texts;
     }
     return kStdCancelItemIndex;
 }
@@ -323,12 +326,13 @@ void CHeadlessTaskRun::RunStep()
 
 void CHeadlessTaskRun::FinishEvent()
 {
-    // What the work left for the end of the event (a failure to report) is done now, and told for this file or
-    // task, not the next.
+    // What the work left for the end of the event or the loop's next pass (a failure to report: a file that cannot
+    // be opened tells why from an idle chore) is done now, and told for this file or task, not the next.
     if (!gApplication)
         return;
     try {
         gApplication->DoUrgentChores();
+        gApplication->Idle(nullptr);
     } catch (const CException&) {
     }
 }

@@ -159,7 +159,8 @@ TEST_F(DamagedFileRun, ASaveAsOfALayerThatCannotBeReadFailsTheFileAndWritesNothi
     EXPECT_EQ(Saved(), std::vector<std::string>({ "whole-saved.tiff" })) << run.trace;
 }
 
-// Damaged strip tables made by struct, each found from the directory when the file is opened.
+// Damaged strip tables made by struct, each found from the directory when the file is opened: each fails with its
+// own reason on its own line, and the whole file after the first is saved, not failed with that file's reason.
 TEST_F(DamagedFileRun, ATiffWhoseStripsCannotBeReadFailsTheRunAtOpenWithItsReason)
 {
     const std::string script = folder + "/damaged.py";
@@ -190,20 +191,26 @@ def tiff(name, strips, offsets, counts, rows):
 tiff("past_end.tif", [bytes(32)], [1 << 20], [32], 8)
 tiff("few_strips.tif", [bytes(16)], [8, 24], [8, 8], 2)
 tiff("rows_zero.tif", [bytes(32)], [8], [32], 0)
+tiff("whole.tif", [bytes(32)], [8], [32], 8)
 )";
     ASSERT_EQ(files_test::RunPython(script, "'" + folder + "'"), "");
     std::vector<std::string> paths;
-    for (const char* name : { "past_end.tif", "few_strips.tif", "rows_zero.tif" })
+    for (const char* name : { "past_end.tif", "whole.tif", "few_strips.tif", "rows_zero.tif" })
         paths.push_back(folder + "/" + name);
     const ProgramRun run = RunTasks(WriteSaveList(folder, "tiff"), paths);
     EXPECT_EQ(run.status, 1) << run.trace;
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const size_t at = run.trace.find("\"" + path + "\" cannot be opened");
+        if (path.ends_with("whole.tif")) {
+            EXPECT_EQ(at, std::string::npos) << run.trace;
+            continue;
+        }
         ASSERT_NE(at, std::string::npos) << run.trace;
-        EXPECT_NE(run.trace.find("damaged", at), std::string::npos) << run.trace;
+        const std::string line = run.trace.substr(at, run.trace.find('\n', at) - at);
+        EXPECT_NE(line.find("damaged"), std::string::npos) << run.trace;
     }
-    EXPECT_EQ(Saved(), std::vector<std::string>()) << run.trace;
+    EXPECT_EQ(Saved(), std::vector<std::string>({ "whole-saved.tiff" })) << run.trace;
 }
 
 // A file of more pages than a document takes opens only when the user agrees, and a run without a user does not.
