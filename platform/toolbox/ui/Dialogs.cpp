@@ -442,8 +442,13 @@ DialogItemIndex NextEditItem(DialogRef dialog, bool backwards)
 bool KeyInDialog(DialogRef dialog, const EventRecord& event, DialogItemIndex* itemHit)
 {
     UInt8 ch = UInt8(event.message & charCodeMask);
-    if (event.modifiers & cmdKey)
+    if (event.modifiers & cmdKey) {
+        // Command-A selects the whole of the field being typed in, so that the next typing replaces it.
+        DialogItem* focus = ItemAt(dialog, dialog->focus);
+        if ((ch == 'a' || ch == 'A') && focus && Editable(*focus))
+            TESetSelect(0, teMaxLength, focus->edit);
         return false;
+    }
     if (ch == kTabChar) {
         DialogItemIndex next = NextEditItem(dialog, event.modifiers & shiftKey);
         if (next > 0) {

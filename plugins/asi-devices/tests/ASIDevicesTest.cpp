@@ -117,11 +117,18 @@ TEST_F(ASITest, TheFocusDriveLearnsItsPositionAtSetUpAndMovesInTenthsOfAMicromet
 TEST_F(ASITest, AFocusDriveWhoseControllerIsSilentHasNoMadeUpPosition)
 {
     Start();
+    EXPECT_EQ(Send(kSerialMsgServerStarting), 0);
     Cue("on \\xFFAWHERE silent");
     Send(kFocusMsgRegisterAll);
     CASIFocusDrive* drive = module->GetFocusDrive();
     EXPECT_FALSE(drive->PositionKnown());
     EXPECT_EQ(drive->GetZPosition(), 0);
+    // The unanswered question may have marked the line silent: a move goes out once an idle pass hears the
+    // controller again.
+    ASSERT_TRUE(RunUntil([&] {
+        module->Idle();
+        return drive->IsPresent();
+    }));
     drive->MoveByZPos(40, false);
     EXPECT_TRUE(RunUntil([&] { return drive->GetZPosition() == 40; }))
         << "a relative move from an unknown position asks where it ended";

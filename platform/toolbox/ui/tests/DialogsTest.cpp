@@ -27,6 +27,7 @@ constexpr UInt16 kTabKey = 0x30;
 constexpr UInt16 kReturnKey = 0x24;
 constexpr UInt16 kEscapeKey = 0x35;
 constexpr UInt16 kPeriodKey = 0x2F;
+constexpr UInt16 kAKey = 0x00;
 
 constexpr const char* kResources = R"(
 resource 'DLOG' (200) { {100, 100, 260, 400}, movableDBoxProc, visible, noGoAway, 0, 200, "Settings" };
@@ -162,6 +163,14 @@ TEST_F(DialogsTest, DialogFromResourcesAnsweredByPostedEvents)
     toolbox::PostKey(kEscapeKey);
     EXPECT_EQ(Answer(), (std::vector<DialogItemIndex> { 3, cancel }));
     EXPECT_EQ(ItemText(dialog, 3), "z");
+
+    // Command-A selects the whole field, so that typing replaces it.
+    ASSERT_TRUE(toolbox::PostText("yx"));
+    toolbox::PostKey(kAKey, cmdKey);
+    ASSERT_TRUE(toolbox::PostText("w"));
+    toolbox::PostKey(kEscapeKey);
+    EXPECT_EQ(Answer(), (std::vector<DialogItemIndex> { 3, 3, 3, cancel }));
+    EXPECT_EQ(ItemText(dialog, 3), "w");
 
     toolbox::PostKey(kPeriodKey, cmdKey);
     EXPECT_EQ(Answer(), std::vector<DialogItemIndex> { cancel });
