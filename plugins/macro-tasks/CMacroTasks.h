@@ -162,7 +162,7 @@ public:
     static Handle NewDefaultData(long taskNumber);
     // The task's record when it is there and at least as long as the task's own; otherwise null.
     static Handle UsableData(Handle data, long taskNumber);
-    // The folder of the open task's record (an empty specification when its name is damaged), and its storing.
+    // The folder of the open task's record (an empty file spec when its name is damaged), and its storing.
     static FSSpec StoredFolder(Handle data);
     static void StoreFolder(Handle data, const FSSpec& folder);
 

@@ -17,7 +17,7 @@
 
 namespace fuzz_support {
 
-// The input's file, written anew; an empty specification when it could not be written.
+// The input's file, written anew; an empty file spec when it could not be written.
 inline MFileSpec WriteInputFile(const char* prefix, const char* name, const uint8_t* data, size_t size)
 {
     static const std::string folder = [prefix] {
