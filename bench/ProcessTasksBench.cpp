@@ -1,10 +1,10 @@
 // Speed of the image-processing tasks against the core operations they drive, on 20 layers of 2048 x 2048 16-bit
-// deep grey. "BM_SubtractTask" / "BM_SubtractCore": the background subtracted from every selected layer into new
-// layers, by task 11806 and by the core's subtractor called directly. "BM_MergeTask" / "BM_MergeCore": every
+// deep grey. "BM_SubtractTask": the background subtracted from every selected layer into new
+// layers, by task 11806 and by the core's subtractor called directly. "BM_MergeTask": every
 // selected layer merged (maximum intensity) into a new layer, by task 11807 and by the core's merger.
-// "BM_AverageTask" / "BM_AverageCore": their average, by task 11807 in average mode and by the core's averager.
-// Goal: each task within 1.05 times its core operation ("ratio" of a task case, against the core case of the same
-// run): the tasks add no copy of the pixels.
+// "BM_AverageTask": their average, by task 11807 in average mode and by the core's averager.
+// Each row times the task and its core operation in turn. Goal: each task within 1.05 times its core operation
+// ("ratio"): the tasks add no copy of the pixels.
 
 #include "CProcessTasksAutoModule.h"
 
@@ -33,7 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <map>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -113,8 +113,6 @@ short TargetCallback(long, short selector, void* data)
     return noErr;
 }
 
-std::map<std::string, double> gCoreSeconds;
-
 // Runs task taskNumber of the module with the given record and parameters (values bound to temporary variables).
 void RunTask(CProcessTasksAutoModule& module, long taskNumber, Handle record, CParamList& params)
 {
@@ -122,7 +120,11 @@ void RunTask(CProcessTasksAutoModule& module, long taskNumber, Handle record, CP
     module.DispatchPlugMessage(kAutoMsgDoFunction, &task);
 }
 
-template <typename Run> void Measure(benchmark::State& state, const std::string& pair, bool core, Run run)
+using Operation = std::function<void(CProcessTasksAutoModule&, Document&)>;
+
+// Times the task and its core operation in turn on the same document, each run's results dropped before the next,
+// so that the machine's load weighs on both alike; "ratio" is the task's time over the core operation's.
+void MeasureAgainstCore(benchmark::State& state, const Operation& core, const Operation& task)
 {
     const Resources resources;
     CPlugIn record('ipat', resources.plugIn);
@@ -136,20 +138,29 @@ template <typename Run> void Measure(benchmark::State& state, const std::string&
     CProcessTasksAutoModule module(&record);
     Document document;
     gTarget.target = &document.document;
-    double seconds = 0;
-    for (auto _ : state) {
+    auto timed = [&](const Operation& operation) {
         const auto start = std::chrono::steady_clock::now();
-        run(module, document);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
+        operation(module, document);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         document.DropResults();
-        state.ResumeTiming();
+        return seconds;
+    };
+    double coreSeconds = 0, taskSeconds = 0;
+    bool coreFirst = true;
+    for (auto _ : state) {
+        // Each goes first in every other run, as the first after a drop meets the memory the drop gave back.
+        if (coreFirst)
+            coreSeconds += timed(core);
+        taskSeconds += timed(task);
+        if (!coreFirst)
+            coreSeconds += timed(core);
+        coreFirst = !coreFirst;
     }
-    const double each = seconds / double(state.iterations());
-    if (core)
-        gCoreSeconds[pair] = each;
-    else if (gCoreSeconds.count(pair))
-        state.counters["ratio"] = each / gCoreSeconds[pair];
+    const double runs = double(state.iterations());
+    state.counters["core_ms"] = coreSeconds / runs * 1000;
+    state.counters["task_ms"] = taskSeconds / runs * 1000;
+    if (coreSeconds > 0)
+        state.counters["ratio"] = taskSeconds / coreSeconds;
 }
 
 CParameter* Bind(CParamList& params, short id, const char* text)
@@ -161,79 +172,70 @@ CParameter* Bind(CParamList& params, short id, const char* text)
     return parameter;
 }
 
-void BM_SubtractCore(benchmark::State& state)
+void SubtractCore(CProcessTasksAutoModule&, Document& document)
 {
-    Measure(state, "subtract", true, [](CProcessTasksAutoModule&, Document& document) {
-        CImageSubtractor subtractor(document.document.GetLayerManager());
-        subtractor.SetBackgroundLayer(document.background);
-        subtractor.SetNameStub(CBetterString(".sub"));
-        for (long n = 1; n <= document.layers.GetNumItems(); ++n)
-            subtractor.AddDestLayer(document.layers.NthItem(n));
-        subtractor.Subtract(false, true);
-    });
+    CImageSubtractor subtractor(document.document.GetLayerManager());
+    subtractor.SetBackgroundLayer(document.background);
+    subtractor.SetNameStub(CBetterString(".sub"));
+    for (long n = 1; n <= document.layers.GetNumItems(); ++n)
+        subtractor.AddDestLayer(document.layers.NthItem(n));
+    subtractor.Subtract(false, true);
 }
-BENCHMARK(BM_SubtractCore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SubtractTask(benchmark::State& state)
+void SubtractTask(CProcessTasksAutoModule& module, Document&)
 {
-    Measure(state, "subtract", false, [](CProcessTasksAutoModule& module, Document&) {
-        CParamList params;
-        Bind(params, 1, "\"dark\"");
-        params.MakeTokenLists(nullptr);
-        params.MakeTempVars(CBetterString("bench"), nullptr);
-        Handle record = module.MakeDefaultMultipleSubInfo();
-        RunTask(module, kTaskMultipleSubtraction, record, params);
-        DisposeHandle(record);
-        params.KillTempVars();
-        params.KillTokenLists();
-    });
+    CParamList params;
+    Bind(params, 1, "\"dark\"");
+    params.MakeTokenLists(nullptr);
+    params.MakeTempVars(CBetterString("bench"), nullptr);
+    Handle record = module.MakeDefaultMultipleSubInfo();
+    RunTask(module, kTaskMultipleSubtraction, record, params);
+    DisposeHandle(record);
+    params.KillTempVars();
+    params.KillTokenLists();
 }
-BENCHMARK(BM_SubtractTask)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_MergeCore(benchmark::State& state)
-{
-    Measure(state, "merge", true, [](CProcessTasksAutoModule&, Document& document) {
-        const Str255 name = { 1, 'm' };
-        CLayer* destination = document.document.GetLayerManager()->AddNewLayer(kImageLayer, 144, name, true);
-        CImageMerger merger;
-        for (long n = 1; n <= document.layers.GetNumItems(); ++n)
-            merger.AddSrcLayer(document.layers.NthItem(n));
-        merger.SetDestinationLayer(destination);
-        merger.Merge(2);
-    });
-}
-BENCHMARK(BM_MergeCore)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_SubtractTask(benchmark::State& state) { MeasureAgainstCore(state, SubtractCore, SubtractTask); }
+BENCHMARK(BM_SubtractTask)->Unit(benchmark::kMillisecond)->Iterations(6);
 
-void BM_MergeTask(benchmark::State& state)
+void MergeCore(CProcessTasksAutoModule&, Document& document)
 {
-    Measure(state, "merge", false, [](CProcessTasksAutoModule& module, Document&) {
-        CParamList params;
-        Handle record = module.MakeDefaultMultipleMergeInfo();
-        RunTask(module, kTaskMultipleMerging, record, params);
-        DisposeHandle(record);
-    });
+    const Str255 name = { 1, 'm' };
+    CLayer* destination = document.document.GetLayerManager()->AddNewLayer(kImageLayer, 144, name, true);
+    CImageMerger merger;
+    for (long n = 1; n <= document.layers.GetNumItems(); ++n)
+        merger.AddSrcLayer(document.layers.NthItem(n));
+    merger.SetDestinationLayer(destination);
+    merger.Merge(2);
 }
-BENCHMARK(BM_MergeTask)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_AverageCore(benchmark::State& state)
+void MergeTask(CProcessTasksAutoModule& module, Document&)
 {
-    Measure(state, "average", true, [](CProcessTasksAutoModule&, Document& document) {
-        CImageAverager averager;
-        document.document.GetLayerManager()->AddLayer(averager.AverageLayers(document.layers));
-    });
+    CParamList params;
+    Handle record = module.MakeDefaultMultipleMergeInfo();
+    RunTask(module, kTaskMultipleMerging, record, params);
+    DisposeHandle(record);
 }
-BENCHMARK(BM_AverageCore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_AverageTask(benchmark::State& state)
+void BM_MergeTask(benchmark::State& state) { MeasureAgainstCore(state, MergeCore, MergeTask); }
+BENCHMARK(BM_MergeTask)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void AverageCore(CProcessTasksAutoModule&, Document& document)
 {
-    Measure(state, "average", false, [](CProcessTasksAutoModule& module, Document&) {
-        CParamList params;
-        Handle record = module.MakeDefaultMultipleMergeInfo();
-        toolbox::StoreBE16(*record + 2, 0);
-        RunTask(module, kTaskMultipleMerging, record, params);
-        DisposeHandle(record);
-    });
+    CImageAverager averager;
+    document.document.GetLayerManager()->AddLayer(averager.AverageLayers(document.layers));
 }
-BENCHMARK(BM_AverageTask)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void AverageTask(CProcessTasksAutoModule& module, Document&)
+{
+    CParamList params;
+    Handle record = module.MakeDefaultMultipleMergeInfo();
+    toolbox::StoreBE16(*record + 2, 0);
+    RunTask(module, kTaskMultipleMerging, record, params);
+    DisposeHandle(record);
+}
+
+void BM_AverageTask(benchmark::State& state) { MeasureAgainstCore(state, AverageCore, AverageTask); }
+BENCHMARK(BM_AverageTask)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
