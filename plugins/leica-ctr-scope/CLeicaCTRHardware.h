@@ -6,12 +6,16 @@
 // stand's turrets, shutters, condensers and diaphragms are offered once the filter manager asked and the stand is
 // online, again at every later coming online: of the offers that share a name the first that answers is kept.
 
+#include "CLeicaCTRStartup.h"
 #include "automation/CAutoModule.h"
 
+#include <functional>
 #include <vector>
 
 class CFilterwheel;
 class CLeicaCTRFDrive;
+class CLeicaCTRFilterwheel;
+class CLeicaCTRShutter;
 class CLeicaCTRMicroscope;
 class CLeicaCTRXYStage;
 class CLeicaCTRStatusChecker;
@@ -48,11 +52,34 @@ public:
     CLeicaCTRXYStage* GetXYStage() const { return itsStage; }
     bool StandInitialised() const { return itsStandInitialised; }
     const std::vector<CFilterwheel*>& GetFilterDevices() const { return itsFilters; }
+    // Whether the work of the stand's coming online is still under way.
+    bool ComingOnline() const { return itsStartup.IsRunning(); }
 
 private:
     // Writes the failure being handled to the session log as a device that could not be set up.
     void LogDeviceFailure();
+    // Starts the steps of the stand's coming online; StandOnline follows once they are done.
     void StandCameOnline();
+    void StandOnline();
+    void AddMicroscopeSteps(CLeicaCTRStartup::Steps& steps);
+    void AddStageSteps(CLeicaCTRStartup::Steps& steps);
+    void AddFilterSteps(CLeicaCTRStartup::Steps& steps);
+
+    // One filter device offer: the device to make (null: none this time), and what follows whether it was kept.
+    struct Offer {
+        std::function<CFilterwheel*()> make;
+        std::function<void(bool kept)> after;
+    };
+    // The offers in their order, made afresh for each registration.
+    static std::vector<Offer> FilterOffers();
+    // A CTR fluorescence turret kept: no dazzle protection, and its shutter, when kept, opened and closed.
+    static void InitialiseTurret(CLeicaCTRFilterwheel& turret, CLeicaCTRShutter* shutter);
+    // The two halves of RegisterFilter: false when the device was deleted (a name already held, a failed set-up,
+    // which is logged, or no answer).
+    bool PrepareFilter(CFilterwheel* device);
+    bool ConcludeFilter(CFilterwheel* device);
+    // A step of either: false, with the device deleted, when it answers no or fails (which is logged).
+    bool FilterStep(CFilterwheel* device, const std::function<bool()>& step);
 
     CLeicaCTRStatusChecker* itsChecker = nullptr;
     CLeicaCTRFDrive* itsFocusDrive = nullptr;
@@ -65,6 +92,7 @@ private:
     // Whether the stage has read its scale and travel since the stand last came online.
     Boolean itsStageScaleRead = false;
     Boolean itsStrategyRegistered = false;
+    CLeicaCTRStartup itsStartup;
 };
 
 extern CLeicaCTRHardware* gModule;

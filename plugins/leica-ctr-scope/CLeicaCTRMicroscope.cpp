@@ -92,37 +92,103 @@ void CLeicaCTRMicroscope::InitialiseSerialComms()
 
 void CLeicaCTRMicroscope::UpdateVersionInfo()
 {
-    itsScopeModel = kUnknownModel;
-    const CBetterString model = Query(leica::CommandText(70001), true);
-    itsScopeModel = CLeicaFIMFilterwheel::HasFIM(model) ? kOlderModel : kNewerModel;
+    BeginVersionInfo();
+    TakeAnswer(kModelQuestion, Query(leica::CommandText(kModelQuestion), LogsErrors(kModelQuestion)));
 }
 
 void CLeicaCTRMicroscope::UpdateCapabilities()
 {
-    itsCapabilities = kMicroscopeHasLamp;
-    CBetterString maximum = Query(leica::CommandText(77024));
-    maximum.RemoveWhiteSpace(false);
-    const long lampMaximum = CLeicaCTRCommand::Number(maximum);
-    // The lamp's range divides every conversion: one of 0 keeps the default.
-    if (lampMaximum > 0)
-        itsLampMaximum = leica::Short(lampMaximum);
-    if (!Query(leica::CommandText(76001)).Contains("CODED"))
-        itsCapabilities |= kMicroscopeHasNosepiece | kMicroscopeHasAutoLowering;
-    itsCapabilities |= kMicroscopeHasCodedNosepiece;
-    const CBetterString lightPath = Query(leica::CommandText(80001));
-    if (!lightPath.Contains("HARDWARE FAILURE") && !lightPath.Contains("MANUAL"))
-        itsCapabilities |= kMicroscopeHasLightPaths;
-    const long count = CLeicaCTRCommand::Number(CLeicaCTRCommand::Word(Query(leica::CommandText(76031)), 2));
-    if (count == 0) {
-        itsCapabilities &= ~UInt32(kMicroscopeHasNosepiece | kMicroscopeHasAutoLowering | kMicroscopeHasCodedNosepiece);
-    } else if (count != itsObjCount) {
-        itsObjCount = SInt32(count);
-        short told = leica::Short(count);
-        BroadcastChange(kObjectiveCountChanged, &told);
+    BeginCapabilities();
+    for (long number : kCapabilityQuestions) {
+        TakeAnswer(number, Query(leica::CommandText(number), LogsErrors(number)));
+        TellObjectiveCount();
     }
-    Query(leica::CommandText(70006));
-    itsManualCommand = 70005;
-    itsCapabilities |= kMicroscopeHasManualSwitch;
+    FinishCapabilities();
+}
+
+bool CLeicaCTRMicroscope::LogsErrors(long question)
+{
+    return question == kModelQuestion || question == kContrastMaskQuestion;
+}
+
+void CLeicaCTRMicroscope::BeginVersionInfo()
+{
+    itsScopeModel = kUnknownModel;
+}
+
+void CLeicaCTRMicroscope::BeginCapabilities()
+{
+    itsCapabilities = kMicroscopeHasLamp;
+}
+
+bool CLeicaCTRMicroscope::BeginContrastInfo()
+{
+    if (itsScopeModel != kNewerModel)
+        return false;
+    itsContrastModes.clear();
+    itsContrastMode = 0;
+    return true;
+}
+
+void CLeicaCTRMicroscope::TakeAnswer(long question, const CBetterString& result)
+{
+    switch (question) {
+    case kModelQuestion:
+        itsScopeModel = CLeicaFIMFilterwheel::HasFIM(result) ? kOlderModel : kNewerModel;
+        break;
+    case 77024: {
+        CBetterString maximum = result;
+        maximum.RemoveWhiteSpace(false);
+        const long lampMaximum = CLeicaCTRCommand::Number(maximum);
+        // The lamp's range divides every conversion: one of 0 keeps the default.
+        if (lampMaximum > 0)
+            itsLampMaximum = leica::Short(lampMaximum);
+        break;
+    }
+    case 76001:
+        if (!result.Contains("CODED"))
+            itsCapabilities |= kMicroscopeHasNosepiece | kMicroscopeHasAutoLowering;
+        itsCapabilities |= kMicroscopeHasCodedNosepiece;
+        break;
+    case 80001:
+        if (!result.Contains("HARDWARE FAILURE") && !result.Contains("MANUAL"))
+            itsCapabilities |= kMicroscopeHasLightPaths;
+        break;
+    case 76031: {
+        const long count = CLeicaCTRCommand::Number(CLeicaCTRCommand::Word(result, 2));
+        if (count == 0) {
+            itsCapabilities
+                &= ~UInt32(kMicroscopeHasNosepiece | kMicroscopeHasAutoLowering | kMicroscopeHasCodedNosepiece);
+        } else if (count != itsObjCount) {
+            itsObjCount = SInt32(count);
+            itsCountToTell = true;
+        }
+        break;
+    }
+    case 70006:
+        itsManualCommand = 70005;
+        itsCapabilities |= kMicroscopeHasManualSwitch;
+        break;
+    case kContrastMaskQuestion:
+        itsContrastModes = CodesOfMask(result);
+        break;
+    default:
+        break;
+    }
+}
+
+void CLeicaCTRMicroscope::TellObjectiveCount()
+{
+    if (!itsCountToTell)
+        return;
+    itsCountToTell = false;
+    short told = leica::Short(itsObjCount);
+    BroadcastChange(kObjectiveCountChanged, &told);
+}
+
+void CLeicaCTRMicroscope::FinishCapabilities()
+{
+    TellObjectiveCount();
     BroadcastChange(kCapabilitiesChanged, nullptr);
 }
 
@@ -157,11 +223,9 @@ std::vector<unsigned long> CLeicaCTRMicroscope::CodesOfMask(const CBetterString&
 
 void CLeicaCTRMicroscope::UpdateContrastInfo()
 {
-    if (itsScopeModel != kNewerModel)
-        return;
-    itsContrastModes.clear();
-    itsContrastMode = 0;
-    itsContrastModes = CodesOfMask(Query(leica::CommandText(70026), true));
+    if (BeginContrastInfo())
+        TakeAnswer(kContrastMaskQuestion,
+            Query(leica::CommandText(kContrastMaskQuestion), LogsErrors(kContrastMaskQuestion)));
 }
 
 void CLeicaCTRMicroscope::UpdateStatus()

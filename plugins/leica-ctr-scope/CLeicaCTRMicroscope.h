@@ -13,6 +13,10 @@ class CLeicaCTRMicroscope : public CMicroscope {
 public:
     enum : long { kUnknownModel = 0, kOlderModel = 1, kNewerModel = 2 };
     enum : SInt32 { kPollTimeout = 30, kPollPriority = 100 };
+    // The questions of what the stand is and offers: its model, what it has, in this order, and a newer stand's
+    // contrast modes.
+    enum : long { kModelQuestion = 70001, kContrastMaskQuestion = 70026 };
+    static constexpr long kCapabilityQuestions[] = { 77024, 76001, 80001, 76031, 70006 };
 
     CLeicaCTRMicroscope();
 
@@ -58,10 +62,24 @@ public:
     // unless it is sixteen characters of 0 and 1.
     static std::vector<unsigned long> CodesOfMask(const CBetterString& mask);
 
+    // The steps of UpdateVersionInfo, UpdateCapabilities and UpdateContrastInfo, for asking the questions without
+    // waiting: each Begin before its questions (BeginContrastInfo: false when a stand has no contrast modes to
+    // ask), each answer's result string taken (it may fail 12504 and only sets fields, also on the queue's thread),
+    // and FinishCapabilities after the capability questions, which tells the objective count and the capabilities.
+    void BeginVersionInfo();
+    void BeginCapabilities();
+    bool BeginContrastInfo();
+    void TakeAnswer(long question, const CBetterString& result);
+    void FinishCapabilities();
+    // Whether a question of those logs its failure.
+    static bool LogsErrors(long question);
+
 private:
     void Poll(long number);
     void Request(const CBetterString& text, bool async, SInt32 timeout = 300, SInt32 id = 0);
     CBetterString Query(const CBetterString& text, bool logErrors = false);
+    // Broadcasts a changed objective count that an answer took.
+    void TellObjectiveCount();
 
     Boolean itsAutoLowerDue = true;
     short itsLampMaximum = 2550;
@@ -69,4 +87,5 @@ private:
     long itsScopeModel = kUnknownModel;
     unsigned long itsContrastMode = 0;
     std::vector<unsigned long> itsContrastModes;
+    bool itsCountToTell = false;
 };

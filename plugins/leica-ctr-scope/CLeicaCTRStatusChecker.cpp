@@ -52,7 +52,12 @@ void CLeicaCTRStatusChecker::Idle()
 
 void CLeicaCTRStatusChecker::ReportVersionInfo()
 {
-    SendCommand(new CLeicaCTRVersionCommand(kStandUnit));
+    SendCommand(NewVersionReport());
+}
+
+CSerialCommand* CLeicaCTRStatusChecker::NewVersionReport()
+{
+    return new CLeicaCTRVersionCommand(kStandUnit);
 }
 
 void CLeicaCTRStatusChecker::ProviderChanged(CCollaborator* provider, long reason, void* info)

@@ -22,6 +22,8 @@ public:
     virtual void Idle();
     // Writes the stand's identification to the session log.
     virtual void ReportVersionInfo();
+    // The command of that report, not yet sent.
+    static CSerialCommand* NewVersionReport();
     virtual void CommandOK();
     virtual void CommandFailed();
 

@@ -67,11 +67,40 @@ void CLeicaCTRXYStage::InitialiseSerialComms()
 
 void CLeicaCTRXYStage::ReadScale()
 {
-    const double microns = itsMicronsPerUnit;
-    const XYStagePoint maximum = itsMaximum;
-    UpdateResolution();
-    GetStageDimensions();
-    if (microns == itsMicronsPerUnit && maximum.x == itsMaximum.x && maximum.y == itsMaximum.y)
+    BeginScale();
+    for (long question : kScaleQuestions)
+        TakeScaleAnswer(question, leica::AskText(*this, leica::CommandText(question)));
+    FinishScale();
+}
+
+void CLeicaCTRXYStage::BeginScale()
+{
+    itsScaleBefore = { itsMicronsPerUnit, itsMaximum };
+}
+
+void CLeicaCTRXYStage::TakeScaleAnswer(long question, const CBetterString& result)
+{
+    if (question == kResolutionQuestion) {
+        CBetterString text = result;
+        text.RemoveWhiteSpace(false);
+        const double microns = double(text);
+        // A resolution of 0 (or none) would make every distance nothing: the default stays.
+        if (microns > 0 && std::isfinite(microns))
+            itsMicronsPerUnit = microns;
+        return;
+    }
+    const SInt32 travel = Held(CLeicaCTRCommand::Number(CLeicaCTRCommand::Word(result, 1)));
+    if (question == kTravelXQuestion)
+        itsMaximum.x = travel;
+    else
+        itsMaximum.y = travel;
+}
+
+void CLeicaCTRXYStage::FinishScale()
+{
+    const ScaleRead& before = itsScaleBefore;
+    if (before.micronsPerUnit == itsMicronsPerUnit && before.maximum.x == itsMaximum.x
+        && before.maximum.y == itsMaximum.y)
         return;
     XYStagePoint position = itsPosition;
     BroadcastChange(kStagePositionChanged, &position);
@@ -79,18 +108,13 @@ void CLeicaCTRXYStage::ReadScale()
 
 void CLeicaCTRXYStage::UpdateResolution()
 {
-    CBetterString text = leica::AskText(*this, leica::CommandText(72034));
-    text.RemoveWhiteSpace(false);
-    const double microns = double(text);
-    // A resolution of 0 (or none) would make every distance nothing: the default stays.
-    if (microns > 0 && std::isfinite(microns))
-        itsMicronsPerUnit = microns;
+    TakeScaleAnswer(kResolutionQuestion, leica::AskText(*this, leica::CommandText(kResolutionQuestion)));
 }
 
 void CLeicaCTRXYStage::GetStageDimensions()
 {
-    const long x = leica::AskNumber(*this, leica::CommandText(72029));
-    const long y = leica::AskNumber(*this, leica::CommandText(73029));
+    const long x = leica::AskNumber(*this, leica::CommandText(kTravelXQuestion));
+    const long y = leica::AskNumber(*this, leica::CommandText(kTravelYQuestion));
     itsMaximum = { Held(x), Held(y) };
 }
 

@@ -13,6 +13,9 @@ public:
     enum : SInt32 { kPositionID = 72023, kMoveTimeout = 1800, kSpeedTimeout = 30, kHaltPriority = 200 };
     enum : OSType { kRecord = 'LCsp' };
     enum : SInt32 { kLargest = 9999999 };
+    // The questions of the stage's scale: the micrometres a unit, then the travel of each axis.
+    enum : long { kResolutionQuestion = 72034, kTravelXQuestion = 72029, kTravelYQuestion = 73029 };
+    static constexpr long kScaleQuestions[] = { kResolutionQuestion, kTravelXQuestion, kTravelYQuestion };
 
     CLeicaCTRXYStage();
     // A calibrated stage writes 'LCsp'.
@@ -39,6 +42,12 @@ public:
     // Reads the micrometres a unit and the travel from the stand; when either changed, the position is told
     // again so that whoever shows it in micrometres shows it anew.
     void ReadScale();
+    // The steps of ReadScale, for asking its questions without waiting: BeginScale, each answer's result string
+    // taken (it may fail 12504 and only sets fields, also on the queue's thread), then FinishScale, which tells the
+    // position again when the scale changed.
+    void BeginScale();
+    void TakeScaleAnswer(long question, const CBetterString& result);
+    void FinishScale();
 
 private:
     // Posts the pair of commands of one function, with a parameter for each axis when given.
@@ -51,4 +60,9 @@ private:
     UInt32 itsLastPoll = 0;
     long itsMovingAtSpeed = 0;
     double itsMicronsPerUnit = 1.0;
+    struct ScaleRead {
+        double micronsPerUnit;
+        XYStagePoint maximum;
+    };
+    ScaleRead itsScaleBefore { 1.0, { kLargest, kLargest } };
 };

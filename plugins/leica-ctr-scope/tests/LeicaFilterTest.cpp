@@ -16,18 +16,10 @@
 
 using leica_test::LeicaStandTest;
 using quorvex_test::FailureOf;
+using leica_test::Described;
 using leica_test::Lines;
 
 namespace {
-
-std::string Described(CFilterwheel* device)
-{
-    const FWDeviceType kind = device->GetDeviceType();
-    Str255 name;
-    device->GetName(name);
-    return std::string { char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind) } + " "
-        + std::string(reinterpret_cast<char*>(name + 1), name[0]) + " " + std::to_string(device->GetElementCount());
-}
 
 CFilterwheel* Named(const std::vector<CFilterwheel*>& devices, const std::string& name)
 {
@@ -158,10 +150,7 @@ TEST_F(LeicaStandTest, OfferingOnceTheStandAnswersHoldsNoIdlePass)
     EXPECT_EQ(Send(kFilterMsgRegisterAll), 0);
     Cue("set mute 0");
     double longest = 0;
-    for (int n = 0; n < 600 && module->GetFilterDevices().empty(); ++n) {
-        longest = std::max(longest, SerialPeerHost::Seconds([&] { module->Idle(); }));
-        CThread::SleepTicks(1);
-    }
+    ASSERT_TRUE(ComeOnline(&longest));
     RecordProperty("longest idle, offering once online", std::to_string(longest));
     EXPECT_LT(longest, kIdleBound);
     EXPECT_EQ(module->GetFilterDevices().size(), 6u);

@@ -6,14 +6,26 @@
 #include "CLeicaCTRHardware.h"
 #include "CLeicaCTRStatusChecker.h"
 #include "foundation/Preferences.h"
+#include "shared/devices/CFilterwheel.h"
 #include "support/SerialPeerHost.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace leica_test {
 
 using Lines = std::vector<std::string>;
+
+// A filter device as "<type> <name> <positions>".
+inline std::string Described(CFilterwheel* device)
+{
+    const FWDeviceType kind = device->GetDeviceType();
+    Str255 name;
+    device->GetName(name);
+    return std::string { char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind) } + " "
+        + std::string(reinterpret_cast<char*>(name + 1), name[0]) + " " + std::to_string(device->GetElementCount());
+}
 
 class LeicaStandTest : public quorvex_test::SerialPeerHost {
 protected:
@@ -59,15 +71,25 @@ protected:
     }
     short Send(short message) { return module->DispatchPlugMessage(message, nullptr); }
 
-    // Idles the module as the host does until the stand is online, for up to about ten seconds.
-    bool ComeOnline()
+    // Idles the module as the host does until the stand is online and what its coming online asks is done, for
+    // up to about ten seconds each; the longest idle pass is kept in longest when given.
+    bool ComeOnline(double* longest = nullptr)
     {
+        const auto idle = [&] {
+            const double took = Seconds([&] { module->Idle(); });
+            if (longest)
+                *longest = std::max(*longest, took);
+        };
         for (int n = 0; n < 600 && !module->GetStatusChecker()->IsOnline(); ++n) {
-            module->Idle();
+            idle();
             CThread::SleepTicks(1);
         }
-        module->Idle();
-        return module->GetStatusChecker()->IsOnline();
+        idle();
+        for (int n = 0; n < 600 && module->ComingOnline(); ++n) {
+            CThread::SleepTicks(1);
+            idle();
+        }
+        return module->GetStatusChecker()->IsOnline() && !module->ComingOnline();
     }
 
     // What the stand was sent, in order, without its line ends, once the emulator has stopped.

@@ -28,11 +28,13 @@ protection, "78025 1" and "78025 0" its shutter, which answers nothing when told
 750000 units of 0.1 micrometres, standing at 250000, 180000), the two shutters
 of its shutter unit (77), its condenser parts (81, 98), its diaphragms (83, 84: 10 to 90) and its FIM (95). The tests
 cue it as tests/support/serial_peer.py describes; its own settings (cue "set"):
-  mute 1          the stand answers nothing, at any rate
+  mute 1          the stand answers nothing, at any rate; each line it leaves so is reported as "unanswered <line>"
+  delay S         the stand answers each line S seconds after it came (a stand that answers slowly)
 """
 import argparse
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../tests/support"))
 from serial_peer import LinePeer, stty_settings  # noqa: E402
@@ -198,8 +200,12 @@ class Stand:
             # What stty -a says of the program's end whenever the program has set another rate.
             self.speed_seen = speed
             self.peer.report(stty_settings(self.peer.terminal))
-        if self.peer.settings.get("mute") == "1" or speed != self.rate:
+        if self.peer.settings.get("mute") == "1":
+            self.peer.report("unanswered " + line.decode("latin-1"))
             return None
+        if speed != self.rate:
+            return None
+        time.sleep(float(self.peer.settings.get("delay", "0")))
         words = line.decode("latin-1").split()
         number = int(words[0])
         if number in self.ignores:
