@@ -218,6 +218,10 @@ void CLudl::SetUp(CSerialDevice& device)
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
+        // A device the user has given no port is not set up, and that is no failure.
+        CSerialQueue* queue = device.GetQueue();
+        if (queue && !queue->IsAttached())
+            return;
         CBetterString prefix = ludl::Text(short(gRB + 3), ludl::kSetUpFailedLine);
         LogFailure(&prefix, nullptr, nullptr);
     }

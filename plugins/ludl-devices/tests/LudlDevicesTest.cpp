@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 using ludl_test::Lines;
@@ -335,6 +336,29 @@ TEST_F(LudlTest, DeleteAllAndTheServersStopFreeEverything)
         EXPECT_EQ(module->GetWheel(slot), nullptr);
     for (size_t slot = 0; slot < CLudl::kShutterSlots; ++slot)
         EXPECT_EQ(module->GetShutter(slot), nullptr);
+}
+
+// A controller the user has given no port is not set up, and nothing says it failed; one whose chosen port cannot
+// be opened (an adapter not plugged in) is told as a device that could not be set up.
+TEST_F(LudlTest, OnlyAChosenPortThatCannotBeUsedIsASetUpFailure)
+{
+    const auto failures = [] {
+        return Matching(LogLines(512), [](const std::string& line) {
+            return line.find("A Ludl device could not be set up") != std::string::npos;
+        });
+    };
+    Start({}, false);
+    for (short message : { short(kFocusMsgRegisterAll), short(kStageMsgRegisterAll), short(12700) })
+        EXPECT_EQ(Send(message), 0);
+    module->Idle();
+    EXPECT_EQ(failures(), Lines {});
+    EXPECT_NE(module->GetFocusDrive(0), nullptr) << "handed to its manager all the same";
+    StopHost();
+
+    Start({}, true, false);
+    ASSERT_EQ(std::remove(peer->path.c_str()), 0) << "the port chosen is gone";
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    EXPECT_EQ(failures().size(), 1u);
 }
 
 TEST_F(LudlTest, TheStageSetsItsSpeedBeforeItsFirstMoveOfAMode)
