@@ -28,6 +28,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -69,6 +70,8 @@ struct Board {
     simcamera::SnapperBoardModel model;
     bool created = false;
     int uart = -1;
+    // The line's settings as the camera set them, kept by the board's UART whatever is plugged into it.
+    std::optional<termios> uartSettings;
     std::uint32_t cameraType = 0;
     ASLROI roi = {}, active = {};
     std::uint32_t imageBits = 8, bytes = 1;
@@ -164,19 +167,11 @@ int BitsOf(std::uint32_t entries)
     return entries ? std::bit_width(entries) - 1 : 0;
 }
 
-void OpenUart(Board& board)
+// Whether the far end of the terminal has closed it: the camera's cable pulled out.
+bool HungUp(int uart)
 {
-    if (board.uart >= 0 || board.model.uart.empty())
-        return;
-    board.uart = ::open(board.model.uart.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (board.uart < 0)
-        return;
-    termios settings;
-    if (::tcgetattr(board.uart, &settings) == 0) {
-        ::cfmakeraw(&settings);
-        ::cfsetspeed(&settings, B9600);
-        ::tcsetattr(board.uart, TCSANOW, &settings);
-    }
+    pollfd look = { uart, POLLIN, 0 };
+    return ::poll(&look, 1, 0) > 0 && (look.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 void CloseUart(Board& board)
@@ -184,6 +179,27 @@ void CloseUart(Board& board)
     if (board.uart >= 0)
         ::close(board.uart);
     board.uart = -1;
+}
+
+// The board's UART is always there: a terminal whose far end hung up is let go and the one at the path now (the
+// cable plugged in again) taken, with the settings the camera gave the line.
+void OpenUart(Board& board)
+{
+    if (board.uart >= 0 && HungUp(board.uart))
+        CloseUart(board);
+    if (board.uart >= 0 || board.model.uart.empty())
+        return;
+    board.uart = ::open(board.model.uart.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (board.uart < 0)
+        return;
+    termios settings;
+    if (board.uartSettings) {
+        ::tcsetattr(board.uart, TCSANOW, &*board.uartSettings);
+    } else if (::tcgetattr(board.uart, &settings) == 0) {
+        ::cfmakeraw(&settings);
+        ::cfsetspeed(&settings, B9600);
+        ::tcsetattr(board.uart, TCSANOW, &settings);
+    }
 }
 
 // One sample as the board delivers it: the camera's data through the look-up table, in the image's width.
@@ -486,7 +502,7 @@ ASL_ENTRY BASE_serial_transmit_buffer(
                 sent += std::uint32_t(n);
                 continue;
             }
-            if (Clock::now() > until)
+            if (Clock::now() > until || HungUp(board->uart))
                 break;
             pollfd wait = { board->uart, POLLOUT, 0 };
             ::poll(&wait, 1, 5);
@@ -542,6 +558,9 @@ ASL_ENTRY BASE_serial_receive_buffer(
                 break;
             pollfd wait = { uart, POLLIN, 0 };
             ::poll(&wait, 1, int(std::min<long>(left, 50)));
+            // Nothing more comes over a terminal whose far end hung up: the next call takes the one there now.
+            if ((wait.revents & (POLLHUP | POLLERR)) != 0)
+                break;
         }
         if (uart < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -573,6 +592,7 @@ ASL_ENTRY BASE_serial_set_parameter(ASLHandle base, std::uint32_t parameter, std
         else if (parameter == 3)
             settings.c_cflag = value == 2 ? settings.c_cflag | CSTOPB : settings.c_cflag & ~CSTOPB;
         ::tcsetattr(board->uart, TCSANOW, &settings);
+        board->uartSettings = settings;
         return ASLStatus(0);
     });
 }

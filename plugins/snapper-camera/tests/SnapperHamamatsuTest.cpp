@@ -90,6 +90,20 @@ TEST_F(SnapperHamamatsuTest, SilenceFailsAfterTheRetriesAndTheGrabberStaysUsable
     EXPECT_EQ(Received(), Lines({ "AET 9", "AET 9", "AET 9", "AET 10" }));
 }
 
+// The camera's cable pulled out halfway through a reply and plugged in again (the far end of the line hangs up and
+// is back at once): that command fails, and the next goes over the board's line as before.
+TEST_F(SnapperHamamatsuTest, ALineThatHungUpCarriesTheNextCommand)
+{
+    StartCamera();
+    camera->InitSnapper();
+    Cue("hangup");
+    EXPECT_EQ(FailureOf([&] { camera->SendSerialCmd(CBetterString("aet 7"), 300, 0); }), gRB + 11);
+    EXPECT_EQ(FailureOf([&] { camera->SendSerialCmd(CBetterString("aet 8"), 1000, 0); }), 0);
+    const Lines received = Received();
+    EXPECT_EQ(Lines(received.end() - 2, received.end()), Lines({ "AET 7", "AET 8" }));
+    EXPECT_EQ(PeerLines("hung up").size(), 1u);
+}
+
 TEST_F(SnapperHamamatsuTest, LinesWaitAtMostThirtySecondsAndLongRepliesEndAt99Bytes)
 {
     for (auto [asked, waited] : { std::pair { 0l, 30000l }, { 40000l, 30000l }, { -5l, 30000l }, { 1l, 1l },
