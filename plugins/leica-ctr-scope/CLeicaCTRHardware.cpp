@@ -364,7 +364,7 @@ bool CLeicaCTRHardware::FilterStep(CFilterwheel* device, const std::function<boo
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogDeviceFailure();
+        LogDeviceFailure(*device);
     }
     delete device;
     return false;
@@ -379,8 +379,12 @@ void CLeicaCTRHardware::DeleteFilterDevices()
         delete device;
 }
 
-void CLeicaCTRHardware::LogDeviceFailure()
+void CLeicaCTRHardware::LogDeviceFailure(CSerialDevice& device)
 {
+    // A device the user has given no port is not set up, and that is no failure.
+    CSerialQueue* queue = device.GetQueue();
+    if (queue && !queue->IsAttached())
+        return;
     CPlugLoader own(this);
     CBetterString prefix;
     prefix.LoadIndString(short(gRB + 4), leica::kFailedDeviceLine);
@@ -397,7 +401,7 @@ void CLeicaCTRHardware::RegisterFocusDevices()
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogDeviceFailure();
+        LogDeviceFailure(*itsFocusDrive);
     }
     itsFocusDrive->RegisterFocusDrive();
 }
@@ -412,7 +416,7 @@ void CLeicaCTRHardware::RegisterMicroscopes()
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogDeviceFailure();
+        LogDeviceFailure(*itsMicroscope);
     }
     itsMicroscope->RegisterMicroscope();
     // The contrast mode of a newer stand is part of the saved instrument state.
@@ -448,7 +452,7 @@ void CLeicaCTRHardware::RegisterStageDevices()
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogDeviceFailure();
+        LogDeviceFailure(*itsStage);
     }
 }
 
@@ -465,6 +469,7 @@ void CLeicaCTRHardware::DeleteFocusDevices()
 
 void CLeicaCTRHardware::FinishSerialDevices()
 {
+    itsStartup.Stop();
     if (itsFocusDrive)
         itsFocusDrive->FinishSerialComms();
     if (itsMicroscope)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CFilterwheel;
+class CSerialDevice;
 class CLeicaCTRFDrive;
 class CLeicaCTRFilterwheel;
 class CLeicaCTRShutter;
@@ -56,8 +57,9 @@ public:
     bool ComingOnline() const { return itsStartup.IsRunning(); }
 
 private:
-    // Writes the failure being handled to the session log as a device that could not be set up.
-    void LogDeviceFailure();
+    // Writes the failure being handled to the session log as a device that could not be set up, unless the user has
+    // given the device no port.
+    void LogDeviceFailure(CSerialDevice& device);
     // Starts the steps of the stand's coming online; StandOnline follows once they are done.
     void StandCameOnline();
     void StandOnline();

@@ -122,12 +122,18 @@ TEST_F(LeicaStandTest, AStandThatAnswersAtNoRateFailsTheSearchAfterTheLastRate)
     EXPECT_EQ(search.GetError(), kErrSerialTimeout);
 }
 
-TEST_F(LeicaStandTest, WithoutAPortTheCheckerPostsNothing)
+// A stand the user has given no port is asked nothing, and its devices are set up without a failure being told.
+TEST_F(LeicaStandTest, WithoutAPortNothingIsPostedNorFailed)
 {
     Start({}, false);
+    for (short message : { short(kFocusMsgRegisterAll), short(kStageMsgRegisterAll),
+             short(kMicroscopeMsgRegisterAll), short(kFilterMsgRegisterAll) })
+        EXPECT_EQ(Send(message), 0);
     for (int n = 0; n < 5; ++n)
         module->Idle();
     EXPECT_FALSE(module->GetStatusChecker()->IsOnline());
+    EXPECT_NE(module->GetFocusDrive(), nullptr);
+    EXPECT_FALSE(Logged("could not be set up"));
     StopHost();
     EXPECT_TRUE(Received().empty());
 }
