@@ -260,7 +260,7 @@ CROIMeasure* CAdvMeasureDirector::MakeArea(
             roi->SetFlags(roi->GetFlags() | kNoIntensityStats);
         if (options & kMeasurePerimeter)
             stats.CalcPerimeter(diagonal);
-        stats.FillAreaRec(&roi->GetAreaRec());
+        roi->TakeStatistics(stats);
         if (!(options & kNoCentreOfGravity))
             roi->CalcCOG();
     }
@@ -335,8 +335,6 @@ std::unique_ptr<CROIMeasure> CAdvMeasureDirector::MaskMeasure(AreaMeasureRecord&
         stored.perimeter = float(stats.GetPerimeter());
     }
     AreaMeasureRecord record = stored;
-    stats.UsePerimeter(stored.perimeter);
-    stats.FillAreaRec(&record);
     if (handOver)
         record.region = nullptr;
     double sx, sy;
@@ -345,6 +343,8 @@ std::unique_ptr<CROIMeasure> CAdvMeasureDirector::MaskMeasure(AreaMeasureRecord&
         areaList->GetNextMeasure(), short(layer->GetLayerID()), UnitCode(), &record, sx, sy);
     if (handOver)
         roi->GetAreaRec().region = handOver->release();
+    stats.UsePerimeter(stored.perimeter);
+    roi->TakeStatistics(stats);
     // Values not computed are none, not data.
     if (!(options & kMeasureStatistics))
         roi->SetFlags(roi->GetFlags() | kNoIntensityStats);

@@ -335,7 +335,7 @@ CROIMeasure* CMeasureDirector::AddROIMeasure(const AreaMeasureRecord* record)
         CROIStats stats(record->region, layer, calibration);
         stats.CalcStats(false, false);
         stats.CalcPerimeter(gMeasurements->GetPanelPrefs().diagonalPerimeter);
-        stats.FillAreaRec(&roi->GetAreaRec());
+        roi->TakeStatistics(stats);
         roi->CalcCOG();
     }
     return Append<CROIMeasure, AreaMeasureRecord>(areaList.get(), roi.release());

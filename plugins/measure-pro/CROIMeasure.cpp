@@ -9,6 +9,10 @@
 #include "image/CLayer.h"
 #include "toolbox/quickdraw/Regions.h"
 
+#include "shared/analysis/CROIStats.h"
+
+#include <cmath>
+
 TCL_DEFINE_CLASS_INFO(CROIMeasure)
 
 namespace {
@@ -57,12 +61,23 @@ CROIMeasure::~CROIMeasure()
         DisposeRgn(record.region);
 }
 
-double CROIMeasure::Intensity(UInt16 raw, CBenchMainDocument* document) const
+void CROIMeasure::TakeStatistics(CROIStats& stats)
 {
-    return GetLayerDepth(document) == 8 ? 255.0 - raw : double(raw);
+    stats.FillAreaRec(&record);
+    exactMean = stats.GetExactMean();
 }
 
-double CROIMeasure::Calibrated(UInt16 raw, CBenchMainDocument* document) const
+double CROIMeasure::GetRawMean() const
+{
+    return std::isfinite(exactMean) ? exactMean : double(UInt16(record.meanIntensity));
+}
+
+double CROIMeasure::Intensity(double raw, CBenchMainDocument* document) const
+{
+    return GetLayerDepth(document) == 8 ? 255.0 - raw : raw;
+}
+
+double CROIMeasure::Calibrated(double raw, CBenchMainDocument* document) const
 {
     CLayer* layer = FindLayer(document);
     if (layer && layer->GetDensityCalibration())
@@ -82,7 +97,7 @@ double CROIMeasure::GetMinIntensity(CBenchMainDocument* document) const
 
 double CROIMeasure::GetMeanIntensity(CBenchMainDocument* document) const
 {
-    return Intensity(UInt16(record.meanIntensity), document);
+    return Intensity(GetRawMean(), document);
 }
 
 double CROIMeasure::GetModeIntensity(CBenchMainDocument* document) const
@@ -102,7 +117,7 @@ double CROIMeasure::GetMinCal(CBenchMainDocument* document) const
 
 double CROIMeasure::GetMeanCal(CBenchMainDocument* document) const
 {
-    return Calibrated(UInt16(record.meanIntensity), document);
+    return Calibrated(GetRawMean(), document);
 }
 
 double CROIMeasure::GetModeCal(CBenchMainDocument* document) const
@@ -204,6 +219,7 @@ void CROIMeasure::GetFrom(CStream& stream)
     if (record.region)
         DisposeRgn(record.region);
     record = read;
+    exactMean = std::numeric_limits<double>::quiet_NaN();
     creationNumber = created;
     centre = gravity;
     xScale = x;

@@ -9,6 +9,10 @@
 #include "foundation/TCL_CClassInfo.h"
 #include "image/MeasureRecords.h"
 
+#include <limits>
+
+class CROIStats;
+
 enum : UInt32 { kCentreOfGravityValid = 1, kMadeFromRecord = 2, kNoIntensityStats = 4 };
 
 class CROIMeasure : public CMeasure {
@@ -30,6 +34,11 @@ public:
     double GetYScale() const { return yScale; }
     UInt32 GetFlags() const { return flags; }
     void SetFlags(UInt32 value) { flags = value; }
+    // The statistics into the record, and their mean with its fraction, which the record's field truncates.
+    void TakeStatistics(CROIStats& stats);
+    // The mean as measured: with its fraction while the measure has it, else the record's whole number (which is
+    // all a stored measure keeps).
+    double GetRawMean() const;
 
     double GetMaxIntensity(CBenchMainDocument* document) const;
     double GetMinIntensity(CBenchMainDocument* document) const;
@@ -49,10 +58,11 @@ public:
     void GetFrom(CStream& stream) override;
 
 private:
-    double Intensity(UInt16 raw, CBenchMainDocument* document) const;
-    double Calibrated(UInt16 raw, CBenchMainDocument* document) const;
+    double Intensity(double raw, CBenchMainDocument* document) const;
+    double Calibrated(double raw, CBenchMainDocument* document) const;
 
     AreaMeasureRecord record {};
+    double exactMean = std::numeric_limits<double>::quiet_NaN();
     UInt32 creationNumber = kNoMeasureNumber;
     Point centre {};
     double xScale = 1.0;

@@ -28,7 +28,7 @@ void CROIMeasureList::MeasureToVars(CMeasure* measure)
     LoadNumber(6, [&] { return record.height; });
     LoadNumber(7, [&] { return statistic(UInt16(record.maxIntensity)); });
     LoadNumber(8, [&] { return statistic(UInt16(record.minIntensity)); });
-    LoadNumber(9, [&] { return statistic(UInt16(record.meanIntensity)); });
+    LoadNumber(9, [&] { return statistic(roi->GetRawMean()); });
     LoadNumber(10, [&] { return statistic(UInt16(record.modeIntensity)); });
     LoadNumber(11, [&] { return statistic(roi->GetMaxCal(document)); });
     LoadNumber(12, [&] { return statistic(roi->GetMinCal(document)); });

@@ -281,6 +281,55 @@ TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
         "???\n");
 }
 
+// An area's mean keeps its fraction in the table and its export, on an 8-bit layer (turned round from the index)
+// and on a deep one; the stored form holds the whole number of the area record, so a measure read back shows that.
+TEST_F(DirectorTest, AnAreasMeanKeepsItsFractionWhereverTheTableShowsIt)
+{
+    {
+        CGWLocker lock(layer->GetImage(), false);
+        UInt8* row = imageops::RowOf<UInt8>(*layer->GetImage(), 0);
+        row[0] = row[1] = 10;
+        row[2] = 11;
+    }
+    director->StartRecording();
+    Area(Rect { 0, 0, 1, 3 });
+    const Rect bounds { 0, 0, height, width };
+    auto* deep = new CDeepGrayGWorld(&bounds, 16, nullptr, 0);
+    {
+        CGWLocker lock(deep, false);
+        UInt16* values = imageops::DeepValuesOf(*deep);
+        values[0] = values[1] = 553;
+        values[2] = 554;
+    }
+    Doc()->GetLayerManager()->SelectLayer(AddLayer(deep, "deep"));
+    Area(Rect { 0, 0, 1, 3 });
+    ASSERT_EQ(director->CountMeasures(2), 2);
+    TMeasurePanelPrefs prefs;
+    prefs.tabDelimited = 1;
+    module->SetPanelPrefs(prefs);
+    FSRef folder;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(quorvex_test::TestHome().MakeFolder("means").c_str()),
+                  &folder, nullptr),
+        noErr);
+    const std::string path = quorvex_test::TestHome().MakeFolder("means") + "/areas.txt";
+    const auto exported = [&] {
+        std::filesystem::remove(path);
+        director->ExportMeasures(2, MFileSpec(MFileSpec(folder), "areas.txt"));
+        return quorvex_test::CommandOutput("/usr/bin/python3 -c \"import csv; rows = list(csv.reader(open('" + path
+            + "', newline=''), delimiter='\\t')); m, c = rows[0].index('Mean'), rows[0].index('Cal. Mean'); "
+              "print(' '.join(r[m] + '/' + r[c] for r in rows[1:]))\"");
+    };
+    EXPECT_EQ(exported(), "244.667/10.333 553.333/553.333\n");
+    auto* shown = static_cast<CROIMeasure*>(director->GetListByTable(2)->NthItem(2));
+    EXPECT_EQ(shown->GetAreaRec().meanIntensity, 553);
+
+    Handle block = Block();
+    director->ClearAllMeasures();
+    Read(block);
+    DisposeHandle(block);
+    EXPECT_EQ(exported(), "245.000/10.000 553.000/553.000\n");
+}
+
 // An export to a new name that is killed leaves no file or the whole one, never an empty or partial one.
 TEST_F(DirectorTest, AKilledExportToANewNameLeavesNoFileOrTheWholeOne)
 {

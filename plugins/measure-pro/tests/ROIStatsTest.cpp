@@ -174,9 +174,11 @@ TEST_F(ROIStatsTest, RegionOutsideTheLayerGivesZerosAndUncomputedValuesStartUnse
     EXPECT_TRUE(std::isnan(stats.GetPerimeter()));
     EXPECT_EQ(stats.GetObjectCount(), -1);
     EXPECT_EQ(stats.GetMin(), UInt32(-1));
+    EXPECT_TRUE(std::isnan(stats.GetExactMean()));
     stats.CalcStats(false, false);
     EXPECT_EQ(stats.GetArea(), 0.0);
     EXPECT_EQ(stats.GetMin() + stats.GetMax() + stats.GetMean() + stats.GetMode() + stats.GetStandardDeviation(), 0u);
+    EXPECT_EQ(stats.GetExactMean(), 0.0);
 }
 
 TEST_F(ROIStatsTest, ARegionLeavingTheLayerIsCutInACopyAndTheCallersStaysWhole)
@@ -198,13 +200,15 @@ TEST_F(ROIStatsTest, ARegionLeavingTheLayerIsCutInACopyAndTheCallersStaysWhole)
     EXPECT_EQ(stats.GetMean(), 7u);
 }
 
-TEST_F(ROIStatsTest, SmallValueSetsGiveTheTruncatedMeanDeviationAndLowestMode)
+TEST_F(ROIStatsTest, SmallValueSetsGiveTheMeanTruncatedAndWithItsFractionTheDeviationAndLowestMode)
 {
     const Rect bounds { 0, 0, 1, 4 };
     struct Case {
         std::vector<UInt8> values;
         UInt32 mean, deviation, mode;
-    } cases[] = { { { 3, 3, 7, 7 }, 5, 2, 3 }, { { 1, 2 }, 1, 0, 1 }, { { 0, 10 }, 5, 5, 0 } };
+        double exactMean;
+    } cases[] = { { { 3, 3, 7, 7 }, 5, 2, 3, 5.0 }, { { 1, 2 }, 1, 0, 1, 1.5 }, { { 0, 10 }, 5, 5, 0, 5.0 },
+        { { 2, 2, 3 }, 2, 0, 2, 7.0 / 3 } };
     for (const Case& c : cases) {
         auto* image = new CGWorld(&bounds, 136, nullptr, 0);
         {
@@ -214,6 +218,7 @@ TEST_F(ROIStatsTest, SmallValueSetsGiveTheTruncatedMeanDeviationAndLowestMode)
         CROIStats stats(CRegion(Rect { 0, 0, 1, short(c.values.size()) }), AddLayer(image), nullptr);
         stats.CalcStats(false, false);
         EXPECT_EQ(stats.GetMean(), c.mean);
+        EXPECT_DOUBLE_EQ(stats.GetExactMean(), c.exactMean);
         EXPECT_EQ(stats.GetStandardDeviation(), c.deviation);
         EXPECT_EQ(stats.GetMode(), c.mode);
     }

@@ -245,6 +245,7 @@ void CROIStats::CalcStats(unsigned char black, unsigned char white)
     WorkOutDepth(bins);
     area = std::numeric_limits<double>::quiet_NaN();
     maximum = mean = mode = kNotComputed;
+    exactMean = std::numeric_limits<double>::quiet_NaN();
     histogram.clear();
     sortedCount = 0;
     sparse = false;
@@ -360,10 +361,12 @@ template <typename EachCount> void CROIStats::Summarise(EachCount eachCount)
     area = double(pixelCount) * sx * sy;
     if (pixelCount == 0) {
         minimum = maximum = mean = mode = 0;
+        exactMean = 0;
         deviation = 0;
         return;
     }
     mean = UInt32(SInt64(sum) / SInt64(pixelCount));
+    exactMean = double(sum) / double(pixelCount);
     UInt64 squares = 0;
     eachCount([&](UInt32 value, UInt32 count) {
         const SInt64 difference = SInt64(value) - SInt64(mean);

@@ -12,6 +12,7 @@
 #include "image/MeasureRecords.h"
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -53,6 +54,9 @@ public:
     virtual UInt32 GetMean() const { return mean; }
     virtual UInt32 GetMode() const { return mode; }
     virtual UInt16 GetStandardDeviation() const { return deviation; }
+    // The mean with its fraction, which GetMean and the area record truncate: NaN before it is computed, 0
+    // without pixels.
+    double GetExactMean() const { return exactMean; }
     virtual SInt32 GetObjectCount() const { return objectCount; }
     virtual std::vector<UInt32> GetHistogram() const;
     virtual SInt16 GetDepth() const { return depthCode; }
@@ -102,6 +106,7 @@ private:
     UInt32 minimum = UInt32(-1);
     UInt32 maximum = UInt32(-1);
     UInt32 mean = UInt32(-1);
+    double exactMean = std::numeric_limits<double>::quiet_NaN();
     UInt32 mode = UInt32(-1);
     UInt16 deviation = 0;
     SInt32 objectCount = -1;
