@@ -12,11 +12,16 @@
 #include "controls/CValidatedText.h"
 #include "foundation/CException.h"
 #include "foundation/FailureReporting.h"
+#include "image/CDeepGrayGWorld.h"
+#include "image/CGWLocker.h"
+#include "imageops/ImagePixels.h"
+#include "toolbox/base/TextUtils.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/ui/Dialogs.h"
 
 #include <array>
 #include <cstring>
+#include <map>
 
 using projector_test::kBase;
 using projector_test::ProjectorModuleFixture;
@@ -232,6 +237,40 @@ TEST_F(ProjectionDialogTest, RenderThisFrameTakesThePreviewsAnglesAndRestartsIt)
     Manager()->GetLastAddedLayer()->GetLayerName(name);
     EXPECT_EQ(name.View(), "Projection ");
     EXPECT_TRUE(dialog->GetPreviewMaker()->IsRunning());
+}
+
+// A 16-bit stack of camera values is projected as its layers show it: the default windows cover every grey level
+// of the display, whatever the values' depth, so the display range set on the layers reaches the projection whole.
+TEST_F(ProjectionDialogTest, ADeepStackIsProjectedThroughTheDisplayRangeOfItsLayers)
+{
+    const Rect bounds { 0, 0, height, width };
+    for (UInt16 spot : { 2000, 3000 }) {
+        auto* deep = new CDeepGrayGWorld(&bounds, 16, nullptr, 0);
+        {
+            CGWLocker lock(deep, false);
+            std::fill_n(imageops::DeepValuesOf(*deep), long(width) * height, UInt16(1000));
+            imageops::DeepRowOf(*deep, 9)[12] = spot;
+        }
+        deep->SetLinearLUT(1000, 3000);
+        Str255 name;
+        CopyCStringToPascal("deep", name);
+        CLayer* layer = Manager()->AddNewLayer(kImageLayer, 8, name, true);
+        delete layer->GetImage();
+        layer->SetLayerImage(deep);
+        layer->Select();
+    }
+    CStackProjectorDlg projection(kBase, document->document.get(), document->document.get());
+    projection.DoProjection();
+    CLayer* made = Manager()->GetLastAddedLayer();
+    ASSERT_EQ(made->GetLayerDepth(), 8);
+    CLayerLocker lock(made, false);
+    // An index is 255 less the intensity: the brighter spot, at the top of the range, is white (a full-range
+    // display would have shown 3000 as 11), the background at its foot black.
+    std::map<UInt8, long> levels;
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x)
+            ++levels[imageops::RowOf<UInt8>(*made->GetImage(), y)[x]];
+    EXPECT_EQ(levels, (std::map<UInt8, long> { { 0, 1 }, { 255, long(width) * height - 1 } }));
 }
 
 TEST_F(ProjectionDialogTest, IndexedColourLayersAreProjectedOnlyAfterTheWarning)
