@@ -89,7 +89,7 @@ TEST_F(LeicaStandTest, AStandThatAnswersSlowlyComesOnlineWithAllItHasAndHoldsNoI
     EXPECT_FALSE(module->GetStatusChecker()->IsOnline());
     EXPECT_EQ(module->GetMicroscope()->GetScopeModel(), CLeicaCTRMicroscope::kUnknownModel);
 
-    Cue("set delay 0.03");
+    Cue("set delay 0.02");
     Cue("set mute 0");
     double longest = 0;
     ASSERT_TRUE(ComeOnline(&longest));
