@@ -29,7 +29,7 @@ constexpr int kHeaderBytes = 8;
 constexpr int kEntryBytes = 12;
 constexpr UInt16 kTiffVersion = 42;
 constexpr long kMostLayerName = 255;
-constexpr unsigned long long kMostRunBytes = 4 << 20;
+constexpr unsigned long long kMostRunBytes = 256 << 10;
 
 long ImageWidth(const CGWorld* image)
 {
@@ -314,18 +314,20 @@ void CTiffImageDataFile::GetImageInfo(CFileImageInfo* info, int index)
 
 void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& info)
 {
-    // A deep image of the file's width is read straight into its samples, with no clearing and no display of the
-    // blank image first: only the rows no strip gives are cleared afterwards.
+    LoadTags(index);
+    // A deep image, or a colour one of RGB rows, of the file's width is read straight into its pixels, with no
+    // clearing (and for a deep image no display of the blank image) first: only the rows no strip gives are
+    // cleared afterwards.
     auto* deep = dynamic_cast<CDeepGrayGWorld*>(image);
-    if (deep && ImageWidth(image) == info.width)
+    const bool chunkyRGB = Photometric() == kPhotometricRGB && HasChunkyRGB8();
+    if (ImageWidth(image) == info.width && (deep || (chunkyRGB && image->GetDepth() == 32)))
         unreadRows.assign(size_t(ImageHeight(image)), 1);
     else
         image->Clear();
     ScopeGuard clearRest([&] {
         if (!unreadRows.empty())
-            ClearUnreadRows(deep);
+            ClearUnreadRows(image);
     });
-    LoadTags(index);
     switch (Photometric()) {
     case kWhiteIsZero:
         ImageReadGreyScale(image, index, info);
@@ -343,7 +345,7 @@ void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& in
         const UInt32 first = bits ? bits->Value(0) : 0;
         if (first == 5)
             ImageRead15Colour(image, index, info);
-        else if (first == 8 && TagValue(kTagPlanarConfiguration, 1) == 1)
+        else if (chunkyRGB)
             ImageRead24Colour(image, index, info);
         else if (first == 8)
             ImageRead24ColourPlanar(image, index, info);
@@ -356,6 +358,12 @@ void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& in
     default:
         break;
     }
+}
+
+bool CTiffImageDataFile::HasChunkyRGB8()
+{
+    CTiffTag* bits = FindTag(kTagBitsPerSample);
+    return bits && bits->Value(0) == 8 && TagValue(kTagPlanarConfiguration, 1) == 1;
 }
 
 UInt32 CTiffImageDataFile::Photometric()
@@ -417,14 +425,24 @@ void CTiffImageDataFile::CheckStrips(int index)
         VisitStrips(lineBytes, info.height, &strip, planes > 1, [](long, long, UInt32) {});
 }
 
-void CTiffImageDataFile::ClearUnreadRows(CDeepGrayGWorld* deep)
+void CTiffImageDataFile::ClearUnreadRows(CGWorld* image)
 {
-    auto* base = reinterpret_cast<UInt8*>(*deep->GetPixels());
-    const long stride = deep->GetDeepRowBytes();
-    const long width = ImageWidth(deep);
-    for (size_t y = 0; y < unreadRows.size(); ++y)
-        if (unreadRows[y])
-            std::fill_n(reinterpret_cast<UInt16*>(base + long(y) * stride), width, deep->GetMaxValue());
+    const long width = ImageWidth(image);
+    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
+        auto* base = reinterpret_cast<UInt8*>(*deep->GetPixels());
+        const long stride = deep->GetDeepRowBytes();
+        for (size_t y = 0; y < unreadRows.size(); ++y)
+            if (unreadRows[y])
+                std::fill_n(reinterpret_cast<UInt16*>(base + long(y) * stride), width, deep->GetMaxValue());
+    } else {
+        auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
+        const long stride = image->GetRowBytes();
+        const UInt32 white = toolbox::ComponentsMask(32);
+        for (size_t y = 0; y < unreadRows.size(); ++y)
+            if (unreadRows[y])
+                for (long x = 0; x < width; ++x)
+                    toolbox::StorePixel32(base + long(y) * stride + 4 * x, white);
+    }
     unreadRows.clear();
 }
 
@@ -478,25 +496,35 @@ bool CTiffImageDataFile::VisitStrips(long bytesPerLine, long height, size_t* str
     return true;
 }
 
+UInt8* CTiffImageDataFile::RunBuffer(size_t bytes)
+{
+    if (runBytes < bytes) {
+        runBuffer.reset();
+        runBuffer.reset(new UInt8[bytes]);
+        runBytes = bytes;
+    }
+    return runBuffer.get();
+}
+
 int CTiffImageDataFile::WalkStrips(long bytesPerLine, long height, size_t* strip, bool zeroFails,
     const std::function<void(long row, const UInt8* bytes)>& row)
 {
-    // Strips that follow each other in the file are read together, up to a buffer of kMostRunBytes.
+    // Strips that follow each other in the file are read together, up to a buffer of kMostRunBytes that stays in
+    // the processor's cache while its rows are taken from it.
     struct Piece {
         unsigned long long at;
         long y, rows;
     };
     std::vector<Piece> run;
     unsigned long long runStart = 0, runEnd = 0;
-    std::vector<UInt8> buffer;
     auto flush = [&] {
         if (run.empty())
             return;
-        buffer.resize(size_t(runEnd - runStart));
-        ReadAt(runStart, buffer.data(), runEnd - runStart);
+        UInt8* buffer = RunBuffer(size_t(runEnd - runStart));
+        ReadAt(runStart, buffer, runEnd - runStart);
         for (const Piece& piece : run)
             for (long r = 0; r < piece.rows; ++r)
-                row(piece.y + r, buffer.data() + (piece.at - runStart) + r * bytesPerLine);
+                row(piece.y + r, buffer + (piece.at - runStart) + r * bytesPerLine);
         run.clear();
     };
     const bool whole = VisitStrips(bytesPerLine, height, strip, zeroFails, [&](long y, long rows, UInt32 offset) {
@@ -562,8 +590,10 @@ int CTiffImageDataFile::ImageRead24Colour(CGWorld* image, int, CFileImageInfo& i
     auto* base = reinterpret_cast<UInt8*>(image->GetBaseAddress());
     const long stride = image->GetRowBytes();
     size_t strip = 0;
-    return WalkStrips(3 * info.width, info.height, &strip, false,
-        [&](long y, const UInt8* bytes) { TiffRows::ReadChunkyRGB(bytes, base + y * stride, info.width); });
+    return WalkStrips(3 * info.width, info.height, &strip, false, [&](long y, const UInt8* bytes) {
+        TiffRows::ReadChunkyRGB(bytes, base + y * stride, info.width);
+        MarkRowRead(y);
+    });
 }
 
 int CTiffImageDataFile::ImageRead24ColourPlanar(CGWorld* image, int, CFileImageInfo& info)

@@ -74,8 +74,8 @@ public:
     void GetImageInfo(CFileImageInfo* info, int index) override;
     void ImageRead(CGWorld* image, int index, CFileImageInfo& info) override;
     using CImageDataFile::ImageRead;
-    // A read clears its image before anything else, or for a deep image the rows no strip gives after the others,
-    // which sets every pixel of it.
+    // A read clears its image before anything else, or for a deep image and a colour one of RGB rows the rows no
+    // strip gives after the others, which sets every pixel of it.
     bool DeferredReadSetsEveryPixel(const CFileImageInfo& info) override;
     // The document's calibration from the resolution tags.
     void SetupLayer(CFileImageInfo& info, int index, CLayer* layer) override;
@@ -134,8 +134,9 @@ protected:
     virtual void OutputImageWriteImage24(CGWorld* image, CFileImageInfo& info);
     virtual UInt16 OutputImageComputePhotometricity(CGWorld* image);
 
-    // Sets the deep samples of the rows of the image being read that no strip gave as a cleared image has them.
-    void ClearUnreadRows(CDeepGrayGWorld* deep);
+    // Sets the deep samples or the 32-bit pixels of the rows of the image being read that no strip gave as a
+    // cleared image has them.
+    void ClearUnreadRows(CGWorld* image);
     void MarkRowRead(long y);
     // What an ImageJ description of the loaded directory says; nothing without one.
     ImageJDescription ImageJ();
@@ -164,6 +165,10 @@ private:
     int WalkStrips(long lineBytes, long height, size_t* strip, bool zeroFails,
         const std::function<void(long row, const UInt8* bytes)>& row);
     long RowsPerStrip(long lineBytes, long height);
+    // The buffer strips are read into, at least bytes long; kept from one read to the next.
+    UInt8* RunBuffer(size_t bytes);
+    // Whether the loaded directory's samples are 8 bits in one plane (for RGB: R, G, B rows).
+    bool HasChunkyRGB8();
     // The loaded directory's PhotometricInterpretation; WhiteIsZero when missing or not a number.
     UInt32 Photometric();
     // The depth a palette image's samples are read at: the first BitsPerSample value.
@@ -180,6 +185,9 @@ private:
     TiffResolution DocumentResolution() const;
     // Adds bytes to what goes to the file; FlushChunk writes them out.
     void Put(const void* bytes, size_t size);
+    // Room for size bytes made at the end of what goes to the file, and the bytes made there added to it.
+    UInt8* Room(size_t size);
+    void Added(size_t size);
     void FlushChunk();
     void WriteBigEndian16(UInt16 value);
     void WriteBigEndian32(UInt32 value);
@@ -199,8 +207,10 @@ private:
     // What the first directory's ImageJ description says: ImageJ describes its stacks there alone.
     ImageJDescription imageJ;
     SInt64 firstFrameTime = 0;
-    // While a deep image is read straight into its samples: 1 for each of its rows no strip has given yet.
+    // While an image is read straight into its pixels: 1 for each of its rows no strip has given yet.
     std::vector<UInt8> unreadRows;
+    std::unique_ptr<UInt8[]> runBuffer;
+    size_t runBytes = 0;
     // The user agreed to open the first kMostTiffImages of a longer chain: indexing again does not ask again.
     bool firstImagesAgreed = false;
 
@@ -218,5 +228,7 @@ private:
     UInt32 imageDataOffset = 0;
     CTiffFileLumpCollection pieces;
     unsigned long long lastNextField = 0;
-    std::vector<UInt8> chunk;
+    std::unique_ptr<UInt8[]> chunk;
+    size_t chunkUsed = 0;
+    size_t chunkCapacity = 0;
 };

@@ -128,20 +128,41 @@ bool CTiffImageDataFile::EndWrite(CLayerManager* manager)
     return CImageDataFile::EndWrite(manager);
 }
 
+UInt8* CTiffImageDataFile::Room(size_t size)
+{
+    if (chunkUsed + size > chunkCapacity) {
+        FlushChunk();
+        if (size > chunkCapacity) {
+            const size_t capacity = std::max(size, kChunkBytes);
+            chunk.reset();
+            chunk.reset(new UInt8[capacity]);
+            chunkCapacity = capacity;
+        }
+    }
+    return chunk.get() + chunkUsed;
+}
+
+void CTiffImageDataFile::Added(size_t size)
+{
+    chunkUsed += size;
+    if (chunkUsed >= kChunkBytes)
+        FlushChunk();
+}
+
 void CTiffImageDataFile::Put(const void* bytes, size_t size)
 {
-    const auto* from = static_cast<const UInt8*>(bytes);
-    chunk.insert(chunk.end(), from, from + size);
-    if (chunk.size() >= kChunkBytes)
-        FlushChunk();
+    if (size == 0)
+        return;
+    std::memcpy(Room(size), bytes, size);
+    Added(size);
 }
 
 void CTiffImageDataFile::FlushChunk()
 {
-    if (chunk.empty())
+    if (chunkUsed == 0)
         return;
-    WriteSome(reinterpret_cast<char*>(chunk.data()), (long long)chunk.size());
-    chunk.clear();
+    WriteSome(reinterpret_cast<char*>(chunk.get()), (long long)chunkUsed);
+    chunkUsed = 0;
 }
 
 void CTiffImageDataFile::WriteBigEndian16(UInt16 value)
@@ -385,13 +406,12 @@ void CTiffImageDataFile::OutputImageWriteImage(CGWorld* image, CFileImageInfo& i
         return;
     }
     CGWLocker lock(image, false);
-    std::vector<UInt8> row(static_cast<size_t>(lineBytes));
     if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image)) {
         const auto* base = reinterpret_cast<const UInt8*>(*deep->GetPixels());
         for (long y = 0; y < info.height; ++y) {
-            TiffRows::WriteSamples16(
-                reinterpret_cast<const UInt16*>(base + y * deep->GetDeepRowBytes()), row.data(), info.width);
-            Put(row.data(), row.size());
+            TiffRows::WriteSamples16(reinterpret_cast<const UInt16*>(base + y * deep->GetDeepRowBytes()),
+                Room(size_t(lineBytes)), info.width);
+            Added(size_t(lineBytes));
         }
         return;
     }
@@ -403,12 +423,11 @@ void CTiffImageDataFile::OutputImageWriteImage(CGWorld* image, CFileImageInfo& i
 void CTiffImageDataFile::OutputImageWriteImage24(CGWorld* image, CFileImageInfo& info)
 {
     CGWLocker lock(image, false);
-    std::vector<UInt8> row(static_cast<size_t>(lineBytes));
     const auto* base = reinterpret_cast<const UInt8*>(image->GetBaseAddress());
     const int depth = image->GetDepth();
     for (long y = 0; y < info.height; ++y) {
-        TiffRows::WriteRGB(base + y * image->GetRowBytes(), row.data(), info.width, depth);
-        Put(row.data(), row.size());
+        TiffRows::WriteRGB(base + y * image->GetRowBytes(), Room(size_t(lineBytes)), info.width, depth);
+        Added(size_t(lineBytes));
     }
 }
 

@@ -65,7 +65,7 @@ TEST(TiffRead, EveryLayoutGivesTheValuesNumpyHolds)
 {
     for (const char* name : { "grey8_mm", "grey8_white", "grey16_ii", "grey16_mm", "grey12_max", "palette8",
              "rgb_chunky", "rgb_planar", "bits1_mm", "bits4_ii", "packed12_odd", "rgb15_ii", "loop", "name4",
-             "strips_apart", "high_offsets", "deep_short_strip", "unsigned16_said" }) {
+             "strips_apart", "high_offsets", "deep_short_strip", "rgb_short_strip", "unsigned16_said" }) {
         SCOPED_TRACE(name);
         Expected expected = ExpectedOf(name);
         ASSERT_FALSE(expected.pages.empty());

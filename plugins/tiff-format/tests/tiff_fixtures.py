@@ -295,3 +295,13 @@ write_tiff("strips_apart", "MM", [(grey_tags(3, 7, 8, photometric=0, rows=2),
 short = values.copy()
 short[3] = 0
 expect("strips_apart", [(8, "strips_apart.tif", short)])
+
+# RGB rows are read straight into the layer as well: a short strip leaves its missing row white, as a cleared
+# image has it.
+values = rng.integers(0, 256, (6, 9, 3), dtype=np.uint8)
+write_tiff("rgb_short_strip", "II", [(grey_tags(9, 6, 8, photometric=2, samples=3, rows=2),
+                                      [values[y:y + 2].tobytes()[:27] if y == 2 else values[y:y + 2].tobytes()
+                                       for y in range(0, 6, 2)], None)])
+short = values.copy()
+short[3] = 255
+expect("rgb_short_strip", [(32, "rgb_short_strip.tif", short)])
