@@ -172,15 +172,16 @@ private:
     size_t fTotal = 0;
 };
 
-} // namespace
-
-void* AllocateLargeBlock(size_t bytes)
+// A block of bytes: a freed one of the same size kept for reuse (cleared when clear says), else fresh zeroed
+// pages; nullptr when there is no memory.
+void* LargeBlock(size_t bytes, bool clear)
 {
     if (bytes == 0 || bytes > SIZE_MAX - kHugePage * 2)
         return nullptr;
     size_t length = PageRounded(bytes);
     if (void* kept = FreedBlocks::Shared().Take(length)) {
-        std::memset(kept, 0, length);
+        if (clear)
+            std::memset(kept, 0, length);
         return kept;
     }
     // Mapped with room to spare, then trimmed to start on a 2 MB boundary.
@@ -202,6 +203,13 @@ void* AllocateLargeBlock(size_t bytes)
     auto* block = reinterpret_cast<void*>(aligned);
     madvise(block, length, MADV_HUGEPAGE); // only advice: small pages still work
     return block;
+}
+
+} // namespace
+
+void* AllocateLargeBlock(size_t bytes)
+{
+    return LargeBlock(bytes, true);
 }
 
 void FreeLargeBlock(void* block, size_t bytes)
@@ -228,7 +236,8 @@ LargeBuffer::LargeBuffer(size_t bytes)
     if (IsLarge(bytes)) {
         fBytes = static_cast<unsigned char*>(KeptBlocks::Shared().Take(bytes, fMapped));
         if (!fBytes) {
-            fBytes = static_cast<unsigned char*>(AllocateLargeBlock(bytes));
+            // Scratch bytes are not cleared: a freed block taken again keeps what it held.
+            fBytes = static_cast<unsigned char*>(LargeBlock(bytes, false));
             fMapped = PageRounded(bytes);
         }
     } else {
