@@ -7,6 +7,7 @@
 #include "documents/CBenchMainDocument.h"
 #include "documents/CImageDocumentMaker.h"
 #include "documents/CLayerPanorama.h"
+#include "files/CDocumentBeforeRead.h"
 #include "files/CFFManagerNavigation.h"
 #include "files/CFileFilter.h"
 #include "files/CImageDataFile.h"
@@ -24,7 +25,6 @@
 #include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"
 #include "foundation/ScopeGuard.h"
-#include "image/CAddedLayers.h"
 #include "image/CLayer.h"
 #include "image/CLayerManager.h"
 #include "toolbox/base/TextUtils.h"
@@ -145,15 +145,6 @@ void FailUnlessHoldsLayersLetGo(CImageDataFile* file, const std::vector<CImageDa
 {
     if (!file || !file->HoldsLayersLetGo(written))
         Failure(kErrAttachFileFailed, SpecifyMsg(kSaveReasonTexts, kSaveReasonDoesNotReadBack));
-}
-
-// The document's layers, bottom first.
-std::vector<CLayer*> LayersOf(CLayerManager* layers)
-{
-    std::vector<CLayer*> list;
-    for (CLayer* layer = layers->GetFirstLayer(); layer; layer = layers->GetNextLayer(layer))
-        list.push_back(layer);
-    return list;
 }
 
 // Closes (when open) and destroys a document's file.
@@ -450,14 +441,11 @@ bool CFileFilterManager::AskSize(bool severalFiles, const CBetterString& message
 bool CFileFilterManager::DoOpen(CImageDataFile* file, CBenchMainDocument* document, unsigned char newDocument)
 {
     CLayerManager* layers = document->GetLayerManager();
-    // Read into a document that has layers, a file that fails part-way takes its layers out again, the document's
-    // changed mark as it was: none is left half read, nor waiting in a file the document does not keep.
-    std::optional<CAddedLayers> added;
-    std::vector<CLayer*> had;
-    if (!newDocument) {
-        added.emplace(*layers);
-        had = LayersOf(layers);
-    }
+    // Read into an open document, a file that fails part-way leaves it as it was: its layers, with none half read
+    // nor waiting in a file the document does not keep, and what the reader set on the document besides them.
+    std::optional<CDocumentBeforeRead> before;
+    if (!newDocument)
+        before.emplace(*document);
     try {
         AttachFile(document, file);
         file = ImageFileOf(document);
@@ -478,14 +466,9 @@ bool CFileFilterManager::DoOpen(CImageDataFile* file, CBenchMainDocument* docume
         layers->DeferSorting(false);
         document->SetChanged(false);
     } catch (const CException&) {
-        if (added) {
-            for (CLayer* layer : LayersOf(layers))
-                if (std::find(had.begin(), had.end(), layer) == had.end())
-                    added->Add(layer);
-            added.reset();
-        }
         layers->SetBroadcasting(true);
         layers->DeferSorting(false);
+        before.reset();
         ReportFailure(file->GetName());
         throw;
     }
@@ -500,9 +483,12 @@ bool CFileFilterManager::DoOpen(CImageDataFile* file, CBenchMainDocument* docume
         if (!file->GetFilter() || !file->GetFilter()->CanDefer())
             file->Close();
     } catch (const CException&) {
+        before.reset();
         ReportFailure(file->GetName());
         throw;
     }
+    if (before)
+        before->Keep();
     return true;
 }
 

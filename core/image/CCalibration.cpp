@@ -135,18 +135,10 @@ CCalibration::CCalibration(CImageView* view)
 CCalibration::CCalibration(CImageView* view, const CCalibration& other)
     : CCollaborator()
     , itsView(view)
-    , originX(other.originX)
-    , originY(other.originY)
-    , unitsPerPixelX(other.unitsPerPixelX)
-    , unitsPerPixelY(other.unitsPerPixelY)
-    , units(other.units)
-    , calibrated(other.calibrated)
-    , squarePixels(other.squarePixels)
-    , yAxisUp(other.yAxisUp)
+    , stored(other.stored)
     , counterStart(other.counterStart)
     , counterStep(other.counterStep)
 {
-    CopyClampedName(other.otherUnitName, otherUnitName);
     MakeMeasureParts();
 }
 
@@ -168,41 +160,55 @@ CCalibration::~CCalibration()
 
 Boolean CCalibration::HasSquarePixels() const
 {
-    return !calibrated || squarePixels;
+    return !stored.calibrated || stored.squarePixels;
 }
 
 void CCalibration::SetCalibration(double unitsPerPixelXIn, double unitsPerPixelYIn)
 {
-    unitsPerPixelX = unitsPerPixelXIn;
-    unitsPerPixelY = unitsPerPixelYIn;
-    calibrated = true;
+    stored.unitsPerPixelX = unitsPerPixelXIn;
+    stored.unitsPerPixelY = unitsPerPixelYIn;
+    stored.calibrated = true;
     BroadcastChange(kCalibrationChanged, this);
     itsView->ProviderChanged(this, kCalibrationChanged, nullptr);
 }
 
 void CCalibration::GetCalibration(double* x, double* y) const
 {
-    *x = unitsPerPixelX;
-    *y = unitsPerPixelY;
+    *x = stored.unitsPerPixelX;
+    *y = stored.unitsPerPixelY;
 }
 
 void CCalibration::SetOrigin(double x, double y)
 {
-    originX = x;
-    originY = y;
+    stored.originX = x;
+    stored.originY = y;
 }
 
 void CCalibration::GetOrigin(double* x, double* y) const
 {
-    *x = originX;
-    *y = originY;
+    *x = stored.originX;
+    *y = stored.originY;
 }
 
 void CCalibration::SetUncalibrated()
 {
-    calibrated = false;
+    stored.calibrated = false;
     BroadcastChange(kCalibrationRemoved, nullptr);
     itsView->ProviderChanged(this, kCalibrationRemoved, nullptr);
+}
+
+CCalibration::Values CCalibration::GetValues() const
+{
+    return stored;
+}
+
+void CCalibration::SetValues(const Values& values)
+{
+    stored = values;
+    if (stored.calibrated)
+        SetCalibration(stored.unitsPerPixelX, stored.unitsPerPixelY);
+    else
+        SetUncalibrated();
 }
 
 void CCalibration::DoCalDialog(double pixelsX, double pixelsY)
@@ -227,22 +233,22 @@ Boolean CCalibration::DoPointCounterDialog()
 
 void CCalibration::CalPoint(Point p, double* x, double* y) const
 {
-    if (!calibrated) {
+    if (!stored.calibrated) {
         *x = p.h;
         *y = p.v;
         return;
     }
-    *x = p.h * unitsPerPixelX + originX;
-    *y = p.v * unitsPerPixelY + originY;
-    if (yAxisUp)
+    *x = p.h * stored.unitsPerPixelX + stored.originX;
+    *y = p.v * stored.unitsPerPixelY + stored.originY;
+    if (stored.yAxisUp)
         *y = -*y;
 }
 
 void CCalibration::LocatePixel(double x, double y, Point* p) const
 {
-    if (calibrated) {
-        x = (x - originX) / unitsPerPixelX;
-        y = (y - originY) / unitsPerPixelY;
+    if (stored.calibrated) {
+        x = (x - stored.originX) / stored.unitsPerPixelX;
+        y = (y - stored.originY) / stored.unitsPerPixelY;
     }
     p->h = short(std::trunc(x));
     p->v = short(std::trunc(y));
@@ -250,9 +256,9 @@ void CCalibration::LocatePixel(double x, double y, Point* p) const
 
 double CCalibration::ScaledLength(double dh, double dv) const
 {
-    if (!calibrated)
+    if (!stored.calibrated)
         return std::hypot(dh, dv);
-    return std::hypot(dh * unitsPerPixelX, dv * unitsPerPixelY);
+    return std::hypot(dh * stored.unitsPerPixelX, dv * stored.unitsPerPixelY);
 }
 
 double CCalibration::GetLineLength(Point a, Point b) const
@@ -262,28 +268,28 @@ double CCalibration::GetLineLength(Point a, Point b) const
 
 double CCalibration::GetArea(const Rect* r) const
 {
-    if (!calibrated)
+    if (!stored.calibrated)
         return 0;
-    return (r->right - r->left) * unitsPerPixelX * ((r->bottom - r->top) * unitsPerPixelY);
+    return (r->right - r->left) * stored.unitsPerPixelX * ((r->bottom - r->top) * stored.unitsPerPixelY);
 }
 
 Handle CCalibration::GetCalTagBlock() const
 {
-    if (!calibrated)
+    if (!stored.calibrated)
         return nullptr;
     Handle block = NewHandleClear(kCalTagBlockSize);
     if (!block)
         return nullptr;
     UInt8* bytes = reinterpret_cast<UInt8*>(*block);
     std::memcpy(bytes, "cpwp", 4);
-    toolbox::StoreBE16(bytes + kBlockUnits, UInt16(units));
-    bytes[kBlockSquarePixels] = squarePixels ? 1 : 0;
-    PutSingle(bytes + kBlockOriginX, originX);
-    PutSingle(bytes + kBlockOriginY, originY);
-    PutSingle(bytes + kBlockScaleX, unitsPerPixelX);
-    PutSingle(bytes + kBlockScaleY, unitsPerPixelY);
-    bytes[kBlockYAxisUp] = yAxisUp ? 1 : 0;
-    CopyClampedName(otherUnitName, bytes + kBlockUnitName);
+    toolbox::StoreBE16(bytes + kBlockUnits, UInt16(stored.units));
+    bytes[kBlockSquarePixels] = stored.squarePixels ? 1 : 0;
+    PutSingle(bytes + kBlockOriginX, stored.originX);
+    PutSingle(bytes + kBlockOriginY, stored.originY);
+    PutSingle(bytes + kBlockScaleX, stored.unitsPerPixelX);
+    PutSingle(bytes + kBlockScaleY, stored.unitsPerPixelY);
+    bytes[kBlockYAxisUp] = stored.yAxisUp ? 1 : 0;
+    CopyClampedName(stored.otherUnitName, bytes + kBlockUnitName);
     return block;
 }
 
@@ -308,31 +314,31 @@ void CCalibration::SetCalTagBlock(Handle block)
     if (!IsUsableScale(newScaleX) || !IsUsableScale(newScaleY))
         Failure(paramErr, 0);
 
-    units = newUnits;
-    squarePixels = newSquare;
-    yAxisUp = newYAxisUp;
+    stored.units = newUnits;
+    stored.squarePixels = newSquare;
+    stored.yAxisUp = newYAxisUp;
     const UInt8* name = reinterpret_cast<const UInt8*>(*block) + kBlockUnitName;
-    CopyClampedName(name[0] ? name : kUnknownUnitName, otherUnitName);
+    CopyClampedName(name[0] ? name : kUnknownUnitName, stored.otherUnitName);
     SetOrigin(newOriginX, newOriginY);
     SetCalibration(newScaleX, newScaleY);
 }
 
 void CCalibration::GetOtherUnitName(Str255 name) const
 {
-    std::memcpy(name, otherUnitName, otherUnitName[0] + 1);
+    std::memcpy(name, stored.otherUnitName, stored.otherUnitName[0] + 1);
 }
 
 void CCalibration::SetOtherUnitName(ConstStr255Param name)
 {
-    CopyClampedName(name, otherUnitName);
+    CopyClampedName(name, stored.otherUnitName);
 }
 
 void CCalibration::GetUnitsString(Str255 name) const
 {
-    if (units == kOtherUnit)
+    if (stored.units == kOtherUnit)
         GetOtherUnitName(name);
     else
-        GetIndString(name, kUnitNamesListID, units);
+        GetIndString(name, kUnitNamesListID, stored.units);
 }
 
 void CCalibration::ClearMeasures()
@@ -519,10 +525,10 @@ void CCalibration::BroadcastROIInfo(CImageSelection* selection)
     double area = selection->CalcTrueArea(&width, &height);
     double calWidth = width;
     double calHeight = height;
-    if (calibrated) {
-        area *= unitsPerPixelX * unitsPerPixelY;
-        calWidth *= unitsPerPixelX;
-        calHeight *= unitsPerPixelY;
+    if (stored.calibrated) {
+        area *= stored.unitsPerPixelX * stored.unitsPerPixelY;
+        calWidth *= stored.unitsPerPixelX;
+        calHeight *= stored.unitsPerPixelY;
     }
     record.area = float(area);
     record.width = float(calWidth);

@@ -37,7 +37,7 @@ public:
     CCalibration(const CCalibration&) = delete;
     CCalibration& operator=(const CCalibration&) = delete;
 
-    virtual Boolean IsCalibrated() const { return calibrated; }
+    virtual Boolean IsCalibrated() const { return stored.calibrated; }
     // True while uncalibrated; else as the user declared.
     virtual Boolean HasSquarePixels() const;
     // Puts the calibration in force and tells the dependents and the view ('cal ').
@@ -46,7 +46,7 @@ public:
     virtual void GetCalibration(double* unitsPerPixelX, double* unitsPerPixelY) const;
     virtual void SetOrigin(double x, double y);
     virtual void GetOrigin(double* x, double* y) const;
-    virtual short GetUnits() const { return units; }
+    virtual short GetUnits() const { return stored.units; }
     // Takes the calibration out of force ('uncl'); scales, origin and unit are kept.
     virtual void SetUncalibrated();
     // Runs the calibration dialog for the view's document, seeded with the two distances in pixels.
@@ -78,11 +78,28 @@ public:
     // Asks for the counter start and step; true when OK took them (as whole numbers, unchecked).
     Boolean DoPointCounterDialog();
 
+    // Everything a document keeps of its calibration, in force or not (a read that fails puts it back).
+    struct Values {
+        double originX = 0;
+        double originY = 0;
+        double unitsPerPixelX = 1.0;
+        double unitsPerPixelY = 1.0;
+        SInt16 units = 1;
+        Boolean calibrated = false;
+        Boolean squarePixels = true;
+        Boolean yAxisUp = false;
+        Str31 otherUnitName = { 0 };
+        bool operator==(const Values&) const = default;
+    };
+    Values GetValues() const;
+    // Takes the values, telling the dependants and the view as SetCalibration or SetUncalibrated does.
+    void SetValues(const Values& values);
+
     // What the overlay and the calibration dialog read and set.
-    void SetUnits(short unitCode) { units = unitCode; }
-    void SetSquarePixels(Boolean square) { squarePixels = square; }
-    Boolean GetYAxisUp() const { return yAxisUp; }
-    void SetYAxisUp(Boolean up) { yAxisUp = up; }
+    void SetUnits(short unitCode) { stored.units = unitCode; }
+    void SetSquarePixels(Boolean square) { stored.squarePixels = square; }
+    Boolean GetYAxisUp() const { return stored.yAxisUp; }
+    void SetYAxisUp(Boolean up) { stored.yAxisUp = up; }
     SInt32 GetMeasureKind() const { return measureKind; }
     Point GetLineStart() const { return lineStart; }
     Point GetLineEnd() const { return lineEnd; }
@@ -111,14 +128,7 @@ private:
     void BroadcastLine(SInt16 kind, RgnHandle lineRegion, UInt8 flags);
 
     CImageView* itsView;
-    double originX = 0;
-    double originY = 0;
-    double unitsPerPixelX = 1.0;
-    double unitsPerPixelY = 1.0;
-    SInt16 units = 1;
-    Boolean calibrated = false;
-    Boolean squarePixels = true;
-    Boolean yAxisUp = false;
+    Values stored;
     SInt32 measureKind = kMeasureNothing;
     Point lineStart = { 0, 0 };
     Point lineEnd = { 0, 0 };
@@ -132,7 +142,6 @@ private:
     SInt32 counter = 0;
     SInt32 counterStart = 1;
     SInt32 counterStep = 1;
-    Str31 otherUnitName = { 0 };
 };
 
 // The centre of gravity of the region's pixels (sums truncated by the pixel count). False, with the centre

@@ -7,6 +7,7 @@
 #include "documents/CLayerPanorama.h"
 #include "documents/CScaleBarOverlay.h"
 #include "files/CLiffImageDataFile.h"
+#include "files/LiffBlockHeader.h"
 #include "files/LiffLayerCodec.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"
@@ -23,6 +24,7 @@
 #include "support/PureColours.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,20 @@ inline void Save(Document& document, const MFileSpec& spec, unsigned long versio
         throw;
     }
     file.Close();
+}
+
+// Where the pixel data of the nth image block (1-based) of a version 5 file starts.
+inline size_t PixelsOfImage(const std::vector<UInt8>& bytes, int nth)
+{
+    size_t at = 20;
+    for (int image = 0; at < bytes.size();) {
+        LiffBlockHeader block;
+        block.Decode(bytes.data() + at, kCurrentLiffVersion);
+        if (block.tag == kLiffImageTag && ++image == nth)
+            return at + 24 + 298;
+        at = size_t(block.next);
+    }
+    throw std::runtime_error("no such image");
 }
 
 } // namespace liff_test

@@ -1,12 +1,15 @@
 // A LIFF file read into a document that is open already (a drop) reads its layers' pixels in batches; a file
 // whose later layers are damaged fails the read, and the layers it brought leave the document again: none stays
-// with zeros for pixels, and the document's own layers and changed mark are as they were.
+// with zeros for pixels, and the document's own layers, changed mark and what the file's own blocks set on it
+// (calibration, the blocks kept for plug-ins not installed, the time-base layer) are as they were.
 
 #include "FileFilterTestSupport.h"
 #include "LiffDocumentTestSupport.h"
-#include "files/LiffBlockHeader.h"
+#include "foundation/ScopeGuard.h"
+#include "image/CKeptFileBlocks.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/ParallelFor.h"
+#include "toolbox/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +21,11 @@ using files_test::ErrorOf;
 using files_test::ReadBytes;
 using files_test::RecordingManager;
 using files_test::SpecOf;
+using liff_test::PixelsOfImage;
 
 using Bytes = std::vector<UInt8>;
+
+constexpr UInt16 kPlugInTag = 0x4D51;
 
 struct Workers {
     explicit Workers(int count) { toolbox::SetParallelWorkers(count); }
@@ -33,20 +39,6 @@ std::vector<CLayer*> LayersOf(CBenchMainDocument* document)
     for (CLayer* layer = manager->GetFirstLayer(); layer; layer = manager->GetNextLayer(layer))
         layers.push_back(layer);
     return layers;
-}
-
-// Where the pixel data of the file's nth image block (1-based) starts.
-size_t PixelsOfImage(const Bytes& bytes, int nth)
-{
-    size_t at = 20;
-    for (int image = 0; at < bytes.size();) {
-        LiffBlockHeader block;
-        block.Decode(bytes.data() + at, kCurrentLiffVersion);
-        if (block.tag == kLiffImageTag && ++image == nth)
-            return at + 24 + 298;
-        at = size_t(block.next);
-    }
-    throw std::runtime_error("no such image");
 }
 
 class LiffOpenIntoDocumentTest : public testing::Test {
@@ -72,6 +64,10 @@ protected:
         for (int round = 0; round < 3; ++round)
             for (const liff_test::LayerSpec& kind : liff_test::EveryKind())
                 many.AddLayer(kind.depth, kind.name, round * 10 + kind.depth);
+        // The document's own blocks: a calibration, and one of a plug-in not installed here.
+        many.calibration->SetUnits(5);
+        many.calibration->SetCalibration(0.125, 0.25);
+        many.Manager()->KeptFileBlocks().Keep(kPlugInTag, 2, 'Many', "many", 4);
         liff_test::Save(many, SpecOf(folder, "many.liff"));
         good = ReadBytes(folder + "/many.liff");
     }
@@ -97,12 +93,30 @@ protected:
     Bytes good;
 };
 
+std::vector<UInt16> KeptTags(CBenchMainDocument* document)
+{
+    std::vector<UInt16> tags;
+    for (const KeptFileBlock& block : document->GetLayerManager()->KeptFileBlocks().Blocks())
+        tags.push_back(block.tag);
+    return tags;
+}
+
 TEST_F(LiffOpenIntoDocumentTest, AFileDamagedInALaterBatchLeavesTheDocumentAsItWas)
 {
     ASSERT_TRUE(manager->DoOpen(SpecOf(folder, "base.liff")));
     CBenchMainDocument* document = manager->made.back().get();
     CFile* own = document->GetFile();
     const std::vector<CLayer*> had = LayersOf(document);
+    CLayerManager* layers = document->GetLayerManager();
+    // The document's own settings, which the damaged file's blocks would change: a calibration of its window, a
+    // block kept for a plug-in, a time-base layer other than the one it takes by itself.
+    CCalibration calibration(document->GetPanorama());
+    document->GetPanorama()->SetCalibration(&calibration);
+    ScopeGuard unhook([&] { document->GetPanorama()->SetCalibration(nullptr); });
+    layers->KeptFileBlocks().Keep(0x4241, 1, 'Base', "base", 4);
+    CLayer* timeBase = layers->GetTimeBaseLayer() == had.front() ? had.back() : had.front();
+    layers->SetTimeBaseLayer(timeBase);
+    const long nextID = layers->GetNextLayerID();
     std::vector<Bytes> pixels;
     for (CLayer* layer : had)
         pixels.push_back(liff_test::StoredPixels(layer));
@@ -126,21 +140,41 @@ TEST_F(LiffOpenIntoDocumentTest, AFileDamagedInALaterBatchLeavesTheDocumentAsItW
                 Bytes bytes = good;
                 c.damage(bytes);
                 files_test::WriteBytes(folder + "/damaged.liff", bytes.data(), bytes.size());
+                // Uncalibrated or calibrated, with another origin and pixel shape than the file's.
+                if (changed) {
+                    calibration.SetUnits(2);
+                    calibration.SetSquarePixels(false);
+                    calibration.SetOrigin(3, 4);
+                    calibration.SetCalibration(0.75, 1.5);
+                } else {
+                    calibration.SetUncalibrated();
+                }
+                const CCalibration::Values calibrated = calibration.GetValues();
                 document->SetChanged(changed);
                 Workers using_(workers);
                 EXPECT_EQ(ErrorOf([&] { Drop("damaged.liff", document); }), kErrLiffBadImageData);
                 EXPECT_EQ(LayersOf(document), had) << "the layers the failed read added leave the document";
                 EXPECT_EQ(bool(document->GetChanged()), changed);
                 EXPECT_EQ(document->GetFile(), own);
+                EXPECT_TRUE(calibration.GetValues() == calibrated) << "the file's calibration is not taken";
+                EXPECT_EQ(KeptTags(document), std::vector<UInt16> { 0x4241 });
+                EXPECT_EQ(layers->GetTimeBaseLayer(), timeBase);
+                EXPECT_EQ(layers->GetNextLayerID(), nextID);
             }
         }
     }
     for (size_t n = 0; n < had.size(); ++n)
         EXPECT_EQ(liff_test::StoredPixels(had[n]), pixels[n]) << n;
 
-    // The document takes the whole file afterwards.
+    // The document takes the whole file afterwards, its blocks as well (the plug-in's block kept, as the alert
+    // that no installed plug-in took it says).
+    toolbox::AnswerNextAlert(1);
     Drop("many.liff", document);
+    toolbox::AnswerNextAlert(0);
     EXPECT_EQ(LayersOf(document).size(), had.size() + 15);
+    EXPECT_TRUE(calibration.IsCalibrated());
+    EXPECT_EQ(calibration.GetUnits(), 5);
+    EXPECT_EQ(KeptTags(document), (std::vector<UInt16> { 0x4241, kPlugInTag }));
 }
 
 } // namespace
