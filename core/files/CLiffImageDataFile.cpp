@@ -64,6 +64,13 @@ CCalibration* CalibrationOf(CLayerManager* manager)
     return document ? document->GetCalibration() : nullptr;
 }
 
+// The scale bar given to the file, or else the document window's.
+CScaleBarOverlay* ScaleBarOf(CScaleBarOverlay* given, CLayerManager* manager)
+{
+    CBenchMainDocument* document = DocumentOf(manager);
+    return given ? given : (document ? document->GetScaleBar() : nullptr);
+}
+
 // The tags the core reads as its own: a plug-in's block of one of them would be misread as a layer or as the
 // layer's or document's own data.
 bool IsCoreTag(UInt16 tag)
@@ -415,10 +422,11 @@ bool CLiffImageDataFile::HandleOtherBlock(
     case kLiffScaleBarTag: {
         if (block.length != kLiffScaleBarSize)
             FailLiff(kErrLiffBadImageData, "the scale-bar block is not 41 bytes");
-        if (manager && scaleBar) {
+        CScaleBarOverlay* overlay = ScaleBarOf(scaleBar, manager);
+        if (manager && overlay) {
             OwnedHandle data(chain.ReadData(position, block));
             LIFFBlockRecord record { SInt16(kLiffScaleBarTag), SInt16(block.subID), data.get() };
-            scaleBar->ReadScaleBarSettingsFromLiff(&record);
+            overlay->ReadScaleBarSettingsFromLiff(&record);
         }
         return true;
     }
@@ -793,9 +801,9 @@ bool CLiffImageDataFile::EndWrite(CLayerManager* manager)
         OwnedHandle record(calibration->GetCalTagBlock());
         WriteLiffBlock(kLiffCalibrationTag, 0, kLiffCalibrationOwner, record.get());
     }
-    if (scaleBar) {
+    if (CScaleBarOverlay* overlay = ScaleBarOf(scaleBar, manager)) {
         LIFFBlockRecord record { 0, 0, nullptr };
-        scaleBar->WriteScaleBarSettingsToLiff(&record);
+        overlay->WriteScaleBarSettingsToLiff(&record);
         OwnedHandle data(record.data);
         if (record.tag != 0)
             WriteLiffBlock(record.tag, record.subID, kLiffCreator, data.get());

@@ -75,7 +75,8 @@ public:
     // A block of the file's version at the mark; nothing for a null handle.
     virtual void WriteLiffBlock(short tag, short subID, OSType owner, Handle data);
 
-    // The document's scale bar, whose settings are written and read with the file (none: not written).
+    // The scale bar whose settings are written and read with the file; without one, the document window's (a
+    // document without a window writes none).
     void SetScaleBarOverlay(CScaleBarOverlay* overlay) { scaleBar = overlay; }
     // Whether a block was found that nothing took.
     bool BlockNotTaken() const { return blockNotTaken; }

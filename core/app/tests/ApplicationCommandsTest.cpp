@@ -1,5 +1,6 @@
-// The application's everyday work: opening files, letting events through, reporting failures, modal-dialog
-// nesting, the front document behind modal dialogs, and its folders.
+// The application's everyday work: opening files (LIFF files of image windows keeping the window's scale bar, a
+// damaged file dropped on a window leaving its document as it was), letting events through, reporting failures,
+// modal-dialog nesting, the front document behind modal dialogs, and its folders.
 
 #include "AppTestResources.h"
 #include "app/CDoranthApp.h"
@@ -7,11 +8,18 @@
 #include "documents/CBenchMainDocument.h"
 #include "documents/CBetterDataFile.h"
 #include "documents/CLayerManagerDirector.h"
+#include "documents/CScaleBarOverlay.h"
+#include "files/CFileFilterManager.h"
 #include "foundation/AlertFunctions.h"
 #include "foundation/CException.h"
 #include "foundation/Failure.h"
 #include "foundation/MFileSpec.h"
+#include "image/CCalibration.h"
+#include "image/CLayer.h"
+#include "image/CLayerManager.h"
 #include "plugin-host/CallbackDispatch.h"
+#include "support/FailureOf.h"
+#include "toolbox/base/BigEndian.h"
 #include "toolbox/base/Clock.h"
 #include "toolbox/events/EventDriver.h"
 #include "toolbox/events/Events.h"
@@ -20,6 +28,8 @@
 #include "toolbox/ui/Windows.h"
 #include "views/CBartender.h"
 #include "views/CWindow.h"
+
+#include "../../files/tests/LiffDocumentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +90,27 @@ private:
     WindowRef toolboxWindow = nullptr;
 };
 
+struct ScaleBarSettings {
+    SInt16 corner;
+    UInt16 red;
+    UInt32 barWidth;
+    bool operator==(const ScaleBarSettings&) const = default;
+};
+
+ScaleBarSettings SettingsOf(CScaleBarOverlay* scaleBar)
+{
+    const CScaleBarDrawTool& tool = scaleBar->GetTool();
+    return { tool.corner, tool.colour.red, tool.barWidth };
+}
+
+void Set(CScaleBarOverlay* scaleBar, const ScaleBarSettings& settings)
+{
+    CScaleBarDrawTool& tool = scaleBar->GetTool();
+    tool.corner = settings.corner;
+    tool.colour = { settings.red, 0, 0 };
+    tool.barWidth = settings.barWidth;
+}
+
 class ApplicationCommandsTest : public AppResourcesTest {
 protected:
     static void SetUpTestSuite() { OpenResources("application-commands", kMenus); }
@@ -138,6 +169,18 @@ protected:
         app->GetLastDocAdded()->GetWindow()->Select();
         Settle();
         return app->GetLastDocAdded();
+    }
+
+    // A new document's window, with two layers to save.
+    CBenchMainDocument* NewDocumentWithLayers()
+    {
+        CBenchMainDocument* document = NewDocument();
+        for (short depth : { 8, 32 }) {
+            auto* layer = new CLayer(document->GetLayerManager(), kImageLayer, depth);
+            layer->ClearLayer();
+            document->GetLayerManager()->AddLayer(layer);
+        }
+        return document;
     }
 
     // The activate and deactivate events the window changes left waiting.
@@ -355,6 +398,60 @@ TEST_F(ApplicationCommandsTest, ModalDialogsInFrontLeaveTheDocumentTheOneWorkedO
     EXPECT_EQ(gLayerManagerInterface->GetLayerManager(), first->GetLayerManager());
     delete second;
     delete first;
+}
+
+TEST_F(ApplicationCommandsTest, TheWindowsScaleBarIsSavedAndOpenedWithTheFile)
+{
+    const std::string folder = quorvex_test::TestHome().MakeFolder("liff-files");
+    CBenchMainDocument* document = NewDocumentWithLayers();
+    ASSERT_NE(document->GetScaleBar(), nullptr);
+    const ScaleBarSettings chosen { kScaleBarTopRight, 0xFFFF, 77 };
+    Set(document->GetScaleBar(), chosen);
+    gFileFilterManager->SelectAFileType(nullptr);
+    ASSERT_TRUE(gFileFilterManager->DoSaveAs(document, files_test::SpecOf(folder, "scaled.liff")));
+
+    ASSERT_TRUE(gFileFilterManager->DoOpen(files_test::SpecOf(folder, "scaled.liff")));
+    CBenchMainDocument* opened = app->GetLastDocAdded();
+    ASSERT_NE(opened, document);
+    ASSERT_NE(opened->GetScaleBar(), nullptr);
+    EXPECT_EQ(SettingsOf(opened->GetScaleBar()), chosen);
+}
+
+TEST_F(ApplicationCommandsTest, AFileDroppedOnTheWindowThatFailsInALateImageLeavesTheDocumentAsItWas)
+{
+    const std::string folder = quorvex_test::TestHome().MakeFolder("liff-files");
+    // A file of its own scale bar and calibration, whose last image's pixels are damaged.
+    {
+        liff_test::Document source;
+        for (int seed = 1; seed <= 6; ++seed)
+            source.AddLayer(8, "dropped", seed);
+        Set(source.scaleBar.get(), { kScaleBarTopLeft, 0x1234, 150 });
+        source.calibration->SetCalibration(0.125, 0.125);
+        liff_test::Save(source, files_test::SpecOf(folder, "damaged.liff"));
+    }
+    std::vector<UInt8> bytes = files_test::ReadBytes(folder + "/damaged.liff");
+    toolbox::StoreBE32(&bytes[liff_test::PixelsOfImage(bytes, 6) + 8], 10);
+    files_test::WriteBytes(folder + "/damaged.liff", bytes.data(), bytes.size());
+
+    CBenchMainDocument* document = NewDocumentWithLayers();
+    CLayerManager* layers = document->GetLayerManager();
+    const long count = layers->CountLayers();
+    const ScaleBarSettings own { kScaleBarBottomRight, 0x8000, 90 };
+    Set(document->GetScaleBar(), own);
+    document->GetCalibration()->SetUnits(3);
+    document->GetCalibration()->SetCalibration(0.5, 0.25);
+    const CCalibration::Values calibration = document->GetCalibration()->GetValues();
+    document->SetChanged(false);
+
+    const MFileSpec spec = files_test::SpecOf(folder, "damaged.liff");
+    EXPECT_EQ(quorvex_test::FailureOf([&] {
+        gFileFilterManager->DoOpen(spec, kLiffFileType, 1, 1, false, document);
+    }),
+        kErrLiffBadImageData);
+    EXPECT_EQ(layers->CountLayers(), count);
+    EXPECT_EQ(SettingsOf(document->GetScaleBar()), own);
+    EXPECT_TRUE(document->GetCalibration()->GetValues() == calibration);
+    EXPECT_FALSE(document->GetChanged());
 }
 
 } // namespace
