@@ -147,6 +147,26 @@ void FailUnlessHoldsLayersLetGo(CImageDataFile* file, const std::vector<CImageDa
         Failure(kErrAttachFileFailed, SpecifyMsg(kSaveReasonTexts, kSaveReasonDoesNotReadBack));
 }
 
+// A file that let layers go as it wrote them is indexed as written while it is still beside its name: one that
+// does not hold them never takes the name, nor replaces the file that had it.
+void FailUnlessReadsBack(CImageDataFile& file)
+{
+    const std::vector<CImageDataFile::WrittenLayer>& written = file.GetWrittenLayers();
+    if (std::none_of(written.begin(), written.end(), [](const auto& entry) { return entry.letGo; }))
+        return;
+    file.Attached();
+    FailUnlessHoldsLayersLetGo(&file, written);
+}
+
+// Removes the file a failed save gave a name that was free before; a failure to is not reported over the save's.
+void RemoveWritten(const MFileSpec& spec)
+{
+    try {
+        MFileSpec(spec).Delete(false);
+    } catch (...) {
+    }
+}
+
 // Closes (when open) and destroys a document's file.
 void DisposeOfFile(CFile* file)
 {
@@ -976,6 +996,8 @@ std::unique_ptr<CImageDataFile> CFileFilterManager::WriteNewFile(
     writer->SetLetsWrittenLayersGo(toBeTheDocumentsFile && filter->CanDefer());
     try {
         DoSave(document, writer.get());
+        if (toBeTheDocumentsFile)
+            FailUnlessReadsBack(*writer);
         writer->Close();
     } catch (...) {
         writer->CleanUpSafeSaveOnException();
@@ -986,9 +1008,10 @@ std::unique_ptr<CImageDataFile> CFileFilterManager::WriteNewFile(
 
 bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document, const MFileSpec& spec)
 {
-    // The written file is complete before the document lets go of its old one: a failure up to here leaves the
-    // document with its old file, from which the layers that writing let go are read again as before, and the
-    // file on disk as it was.
+    // The written file is complete, and reads back, before it takes its name and the document lets go of its old
+    // one: a failure up to here leaves the document with its old file, from which the layers that writing let go
+    // are read again as before, and the files on disk as they were.
+    const bool nameWasFree = !MFileSpec(spec).DoesExist();
     std::unique_ptr<CImageDataFile> writer = WriteNewFile(document, spec, true);
     const std::vector<CImageDataFile::WrittenLayer> written = writer->GetWrittenLayers();
     // The old file stays open until every layer knows where to be read from.
@@ -1002,6 +1025,8 @@ bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document
         if (document->GetFile() != writer.get())
             DropFile(document);
         document->SetFile(former.release());
+        if (nameWasFree)
+            RemoveWritten(writer->GetFileSpec());
         throw;
     }
     if (document->GetFile() == writer.get())

@@ -21,12 +21,18 @@ using files_test::ReadBytes;
 using files_test::RecordingManager;
 using files_test::SpecOf;
 
-// A LIFF file whose next indexing meets a read error after the given number of reads, as a failing disk gives.
+// A LIFF file whose next indexing (after the first ones it is told to let through) meets a read error after the
+// given number of reads, as a failing disk gives.
 class FailingIndexFile : public CLiffImageDataFile {
 public:
     using CLiffImageDataFile::CLiffImageDataFile;
     void IndexFile() override
     {
+        if (indexingsFirst > 0) {
+            --indexingsFirst;
+            CLiffImageDataFile::IndexFile();
+            return;
+        }
         readsLeft = failAfterReads;
         failAfterReads = -1;
         ScopeGuard stop([this] { readsLeft = -1; });
@@ -42,6 +48,7 @@ public:
     }
 
     int failAfterReads = -1;
+    int indexingsFirst = 0;
 
 private:
     int readsLeft = -1;
@@ -241,18 +248,23 @@ TEST_F(SaveAsOpenedFileTest, ASaveThatFailsPartWayLeavesEveryLayerReadableFromTh
 }
 
 // Indexing the file just written meets a read error, at once or part-way (a few layers indexed), in a Save into
-// the document's own file or a Save As: the save fails telling why, the document keeps its file, the file under
-// the old name is as it was, and every layer, the ones let go while writing too, is read from it as before.
+// the document's own file or a Save As, to a new name or over another file: the save fails telling why, the
+// document keeps its file, no file is left under the new name and the files on disk are as they were, and every
+// layer, the ones let go while writing too, is read from the old file as before. The same when the error comes
+// only once the file has its name.
 TEST_F(SaveAsOpenedFileTest, AWrittenFileThatFailsToIndexLeavesEveryLayerReadableFromTheOldFile)
 {
     // Save As writes through a format whose files fail so; the document's own file is one such too.
     int writerFailsAfter = -1;
+    int writerIndexingsFirst = 0;
     auto* filter = new files_test::TestFilter("Failing LIFF", 'QXfl', { "liff" });
     filter->defer = true;
     filter->typeOnly = true;
-    filter->make = [filter, &writerFailsAfter](CSFFileInfo* info, bool writing) -> CImageDataFile* {
+    filter->make = [filter, &writerFailsAfter, &writerIndexingsFirst](
+                       CSFFileInfo* info, bool writing) -> CImageDataFile* {
         auto* file = new FailingIndexFile(filter);
         file->failAfterReads = writerFailsAfter;
+        file->indexingsFirst = writerIndexingsFirst;
         if (writing)
             file->OpenDataSave(info->spec, 'Liff');
         else
@@ -271,49 +283,68 @@ TEST_F(SaveAsOpenedFileTest, AWrittenFileThatFailsToIndexLeavesEveryLayerReadabl
         EXPECT_GT(partly.GetImageCount(), 0);
         EXPECT_LT(size_t(partly.GetImageCount()), expected.size());
     }
-    for (int reads : { 0, 4 }) {
-        for (bool asCopy : { false, true }) {
-            SCOPED_TRACE(std::string(asCopy ? "Save As" : "Save") + ", reads " + std::to_string(reads));
-            auto* file = new FailingIndexFile(liff);
-            file->OpenDataLoad(SpecOf(folder, "cells.liff"));
-            file->ReadFileHeader();
-            ASSERT_TRUE(file->ValidFile());
-            ASSERT_TRUE(manager->DoOpen(file, false, nullptr));
-            CBenchMainDocument* document = manager->made.back().get();
-            ASSERT_EQ(document->GetFile(), file);
-            const auto before = ReadBytes(folder + "/cells.liff");
-            const std::set<std::string> namesBefore = FolderNames();
-            const size_t unreadBefore = Unread(document).size();
+    enum class Into { kOwnFile, kNewName, kOtherFile };
+    const struct Case {
+        const char* what;
+        Into into;
+        int reads;
+        int indexingsFirst; // of the file written
+    } cases[] = {
+        { "Save", Into::kOwnFile, 0, 0 },
+        { "Save", Into::kOwnFile, 4, 0 },
+        { "Save As", Into::kNewName, 0, 0 },
+        { "Save As", Into::kNewName, 4, 0 },
+        { "Save As over another file", Into::kOtherFile, 0, 0 },
+        { "Save As over another file", Into::kOtherFile, 4, 0 },
+        { "Save As, failing once named", Into::kNewName, 4, 1 },
+    };
+    const std::string other = "an older copy, which the user chose to replace";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", reads " + std::to_string(c.reads));
+        auto* file = new FailingIndexFile(liff);
+        file->OpenDataLoad(SpecOf(folder, "cells.liff"));
+        file->ReadFileHeader();
+        ASSERT_TRUE(file->ValidFile());
+        ASSERT_TRUE(manager->DoOpen(file, false, nullptr));
+        CBenchMainDocument* document = manager->made.back().get();
+        ASSERT_EQ(document->GetFile(), file);
+        if (c.into == Into::kOtherFile)
+            files_test::WriteBytes(folder + "/copy.liff", other.data(), other.size());
+        const auto before = ReadBytes(folder + "/cells.liff");
+        const std::set<std::string> namesBefore = FolderNames();
+        const size_t unreadBefore = Unread(document).size();
 
-            (asCopy ? writerFailsAfter : file->failAfterReads) = reads;
-            long error = files_test::ErrorOf([&] {
-                if (asCopy) {
-                    manager->SelectAFileType(filter->GetFileType());
-                    manager->DoSaveAs(document, SpecOf(folder, "copy.liff"));
-                } else {
-                    manager->SelectAFileType(nullptr);
-                    manager->DoSave(document, MFileSpec());
-                }
-            });
-            writerFailsAfter = -1;
-            EXPECT_EQ(error, kErrAttachFileFailed);
-            EXPECT_EQ(document->GetFile(), file);
-            EXPECT_EQ(ReadBytes(folder + "/cells.liff"), before);
-            if (!asCopy) {
-                EXPECT_EQ(FolderNames(), namesBefore);
+        (c.into == Into::kOwnFile ? file->failAfterReads : writerFailsAfter) = c.reads;
+        writerIndexingsFirst = c.indexingsFirst;
+        long error = files_test::ErrorOf([&] {
+            if (c.into == Into::kOwnFile) {
+                manager->SelectAFileType(nullptr);
+                manager->DoSave(document, MFileSpec());
+            } else {
+                manager->SelectAFileType(filter->GetFileType());
+                manager->DoSaveAs(document, SpecOf(folder, "copy.liff"));
             }
-            EXPECT_GT(Unread(document).size(), 0u) << "layers were let go while writing";
-            EXPECT_LE(Unread(document).size(), unreadBefore);
-            ExpectEveryLayerAsExpected(document);
-
-            // The next save, reading back, succeeds.
-            manager->SelectAFileType(nullptr);
-            ASSERT_TRUE(manager->DoSave(document, MFileSpec()));
-            ExpectEveryLayerAsExpected(document);
-            manager->DetachFile(document);
-            std::filesystem::remove(folder + "/copy.liff");
-            std::filesystem::remove(folder + "/._copy.liff");
+        });
+        writerFailsAfter = -1;
+        writerIndexingsFirst = 0;
+        EXPECT_EQ(error, kErrAttachFileFailed);
+        EXPECT_EQ(document->GetFile(), file);
+        EXPECT_EQ(ReadBytes(folder + "/cells.liff"), before);
+        EXPECT_EQ(FolderNames(), namesBefore) << "no new file, no temporary is left";
+        if (c.into == Into::kOtherFile) {
+            EXPECT_EQ(ReadBytes(folder + "/copy.liff"), std::vector<UInt8>(other.begin(), other.end()));
         }
+        EXPECT_GT(Unread(document).size(), 0u) << "layers were let go while writing";
+        EXPECT_LE(Unread(document).size(), unreadBefore);
+        ExpectEveryLayerAsExpected(document);
+
+        // The next save, reading back, succeeds.
+        manager->SelectAFileType(nullptr);
+        ASSERT_TRUE(manager->DoSave(document, MFileSpec()));
+        ExpectEveryLayerAsExpected(document);
+        manager->DetachFile(document);
+        std::filesystem::remove(folder + "/copy.liff");
+        std::filesystem::remove(folder + "/._copy.liff");
     }
 }
 
