@@ -177,4 +177,23 @@ TEST_F(LiffOpenIntoDocumentTest, AFileDamagedInALaterBatchLeavesTheDocumentAsItW
     EXPECT_EQ(KeptTags(document), (std::vector<UInt16> { 0x4241, kPlugInTag }));
 }
 
+// Several files read into one document: the one damaged in a late image leaves nothing of its own in it, neither
+// layers nor blocks, and the others are read whole.
+TEST_F(LiffOpenIntoDocumentTest, AFileOfSeveralThatFailsLeavesNothingInTheirDocument)
+{
+    Bytes bytes = good;
+    toolbox::StoreBE32(&bytes[PixelsOfImage(bytes, 11) + 8], 10);
+    files_test::WriteBytes(folder + "/damaged.liff", bytes.data(), bytes.size());
+
+    EXPECT_EQ(ErrorOf([&] {
+        manager->DoOpenMultiple(
+            { SpecOf(folder, "damaged.liff"), SpecOf(folder, "base.liff") }, liff_test::kWidth, liff_test::kHeight);
+    }),
+        kErrOpenDocumentFailed);
+    ASSERT_EQ(manager->made.size(), 1u);
+    CBenchMainDocument* document = manager->made.back().get();
+    EXPECT_EQ(LayersOf(document).size(), 2u) << "the base file's layers alone";
+    EXPECT_EQ(KeptTags(document), std::vector<UInt16> {}) << "the damaged file's plug-in block is not kept";
+}
+
 } // namespace
