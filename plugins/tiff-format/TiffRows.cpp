@@ -5,6 +5,7 @@
 #include "toolbox/base/PixelComponents.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace TiffRows {
@@ -149,6 +150,10 @@ void ReadPixels15(const UInt8* from, UInt8* to, long width)
 
 void WriteSamples16(const UInt16* from, UInt8* to, long width)
 {
+    if (reinterpret_cast<uintptr_t>(to) % alignof(UInt16) == 0) {
+        CopyBigEndian16(from, reinterpret_cast<UInt16*>(to), (unsigned long)width);
+        return;
+    }
     for (long x = 0; x < width; ++x)
         toolbox::StoreBE16(to + 2 * x, from[x]);
 }
