@@ -2,6 +2,10 @@
 
 #include <fftw3.h>
 
+#include <sys/mman.h>
+
+#include <cstdlib>
+
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -13,6 +17,19 @@ struct Cache {
     std::vector<std::pair<void*, std::size_t>> kept;
     std::size_t largeInUse = 0;
 };
+
+// Large storage on pages of 2 MB where the system gives them: the transforms along z and the passes over a
+// spectrum's planes reach values a plane apart, each on a page of its own with pages of 4 KB.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+void* LargeStorage(std::size_t size)
+{
+    void* data = nullptr;
+    if (posix_memalign(&data, kHugePage, size) != 0)
+        return nullptr;
+    madvise(data, size, MADV_HUGEPAGE);
+    return data;
+}
 
 Cache& TheCache()
 {
@@ -34,7 +51,7 @@ void* XStorageCache::Take(std::size_t size)
                 ++cache.largeInUse;
                 return data;
             }
-        void* data = fftwf_malloc(size);
+        void* data = LargeStorage(size);
         if (data)
             ++cache.largeInUse;
         return data;
@@ -62,9 +79,9 @@ void XStorageCache::Give(void* data, std::size_t size) noexcept
         }
         released.swap(cache.kept);
     }
-    fftwf_free(data);
+    std::free(data);
     for (const auto& piece : released)
-        fftwf_free(piece.first);
+        std::free(piece.first);
 }
 
 std::size_t XStorageCache::KeptBytes()

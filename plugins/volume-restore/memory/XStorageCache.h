@@ -9,7 +9,8 @@
 
 class XStorageCache {
 public:
-    // Storage of size bytes with the FFT library's alignment, or null when none can be had.
+    // Storage of size bytes with the FFT library's alignment, or null when none can be had. Large storage begins
+    // on a 2 MB boundary and is asked of the system on pages of 2 MB.
     static void* Take(std::size_t size);
     static void Give(void* data, std::size_t size) noexcept;
 
