@@ -1,6 +1,7 @@
 #include "XFFTVolume.h"
 
 #include "VolumeRestoreGlobals.h"
+#include "XKernelPower.h"
 #include "XParallelBlocks.h"
 #include "XVolumeKernels.h"
 
@@ -129,7 +130,7 @@ void XFFTVolume::MultiplySpectra(const XFFTVolume& kernel, Product product, floa
     XLock lock(*this, kWriteLock);
     XLock kernelLock(kernel, kReadLock);
     const XSplitTransform::SpectrumWork multiply = Multiplication(kernel, product, scale);
-    ForEachBlock(GetCount() / 2, [&](std::size_t, std::size_t begin, std::size_t end) { multiply(begin, end); });
+    ForEachBlock(GetCount() / 2, [&](std::size_t, std::size_t begin, std::size_t end) { multiply(begin, end, begin); });
 }
 
 // Both volumes locked.
@@ -140,11 +141,8 @@ XSplitTransform::SpectrumWork XFFTVolume::Multiplication(const XFFTVolume& kerne
     QX_ASSERT(kernel.GetDepth() == GetDepth());
     float* spectrum = Elements();
     const float* other = kernel.Elements();
-    return [=](std::size_t begin, std::size_t end) {
-        if (product == Product::kPower)
-            volume_kernels::MultiplyByPower(spectrum, other, scale, begin, end);
-        else
-            volume_kernels::MultiplySpectra(spectrum, other, product == Product::kConjugate, scale, begin, end);
+    return [=](std::size_t begin, std::size_t end, std::size_t) {
+        volume_kernels::MultiplySpectra(spectrum, other, product == Product::kConjugate, scale, begin, end);
     };
 }
 
@@ -161,13 +159,34 @@ void XFFTVolume::MultiplyConjugate(const XFFTVolume& src)
 void XFFTVolume::Convolve(
     const XFFTVolume& kernelSpectrum, Product product, const float* source, const RowsWork& make, const RowsWork& then)
 {
+    XLock lock(*this, kWriteLock);
+    XLock kernelLock(kernelSpectrum, kReadLock);
+    ConvolveLocked(Multiplication(kernelSpectrum, product, InverseScale()), source, make, then);
+}
+
+void XFFTVolume::Convolve(const XKernelPower& kernelPower, const float* source, const RowsWork& then)
+{
+    XLock lock(*this, kWriteLock);
+    XLock powerLock(kernelPower.Storage(), kReadLock);
+    const std::size_t groupRows = Plan(XSplitTransform::Direction::kForward).ColumnGroupRows();
+    QX_ASSERT(kernelPower.Fits(*this, groupRows));
+    float* spectrum = Elements();
+    const float* powers = kernelPower.Values();
+    const float scale = InverseScale();
+    ConvolveLocked(
+        [=](std::size_t begin, std::size_t end, std::size_t at) {
+            volume_kernels::MultiplyByPowers(spectrum + 2 * begin, powers + at, scale, end - begin);
+        },
+        source, {}, then);
+}
+
+void XFFTVolume::ConvolveLocked(
+    const XSplitTransform::SpectrumWork& multiply, const float* source, const RowsWork& make, const RowsWork& then)
+{
     QX_ASSERT(!(source && make));
     // The product is taken between the transforms along z, while a few rows' columns are in the cache, and the
     // inverse transform's scale rides on it: neither takes a pass over the volume of its own.
-    XLock lock(*this, kWriteLock);
-    XLock kernelLock(kernelSpectrum, kReadLock);
     float* elements = Elements();
-    const XSplitTransform::SpectrumWork multiply = Multiplication(kernelSpectrum, product, InverseScale());
     const XSplitTransform& forward = Plan(XSplitTransform::Direction::kForward);
     const XSplitTransform& inverse = Plan(XSplitTransform::Direction::kInverse);
     if (source) {
@@ -207,9 +226,9 @@ void XFFTVolume::ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kerne
     Convolve(kernelSpectrum, Product::kKernel, source.Elements());
 }
 
-void XFFTVolume::CorrelatedConvolutionOf(const float* values, const XFFTVolume& kernelSpectrum, const RowsWork& then)
+void XFFTVolume::CorrelatedConvolutionOf(const float* values, const XKernelPower& kernelPower, const RowsWork& then)
 {
-    Convolve(kernelSpectrum, Product::kPower, values, {}, then);
+    Convolve(kernelPower, values, then);
 }
 
 void XFFTVolume::TransposeFourierConvolution(
@@ -219,11 +238,23 @@ void XFFTVolume::TransposeFourierConvolution(
     Convolve(kernelSpectrum, Product::kConjugate, nullptr, make, then);
 }
 
-void XFFTVolume::CorrelatedConvolution(const XFFTVolume& kernelSpectrum)
+void XFFTVolume::CorrelatedConvolution(const XKernelPower& kernelPower)
 {
     // The spectrum of a convolution is a product, so the two kernels' factors become one real factor, and the
     // inverse and forward transforms between them, which only return the spectrum, are left out.
-    Convolve(kernelSpectrum, Product::kPower);
+    Convolve(kernelPower, nullptr, {});
+}
+
+void XFFTVolume::VisitSpectrum(const XSplitTransform::SpectrumWork& work)
+{
+    XLock lock(*this, kReadLock);
+    Plan(XSplitTransform::Direction::kForward).VisitColumns(work);
+}
+
+std::size_t XFFTVolume::ColumnGroupRows()
+{
+    XLock lock(*this, kReadLock);
+    return Plan(XSplitTransform::Direction::kForward).ColumnGroupRows();
 }
 
 void XFFTVolume::ReplicateEndOfLines()

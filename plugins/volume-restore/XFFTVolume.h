@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class XKernelPower;
+
 class XFFTVolume : public XVolume<float> {
 public:
     // An odd logical width fails with the module's error 8.
@@ -40,14 +42,19 @@ public:
     void TransposeFourierConvolution(
         const XFFTVolume& kernelSpectrum, const RowsWork& make = {}, const RowsWork& then = {});
     // The correlation of the convolution, TransposeFourierConvolution after FourierConvolution, in one pair of
-    // transforms: the spectrum is multiplied by the kernel's squared magnitude.
-    void CorrelatedConvolution(const XFFTVolume& kernelSpectrum);
+    // transforms: the spectrum is multiplied by the kernel's squared magnitude, made beforehand from its spectrum.
+    void CorrelatedConvolution(const XKernelPower& kernelPower);
     // This volume becomes the FourierConvolution of source, a volume of the same shape, which stays as it is:
     // the copy is taken on the way into the first transform.
     void ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kernelSpectrum);
     // This volume becomes the CorrelatedConvolution of values laid out as this volume's elements (a row of a
     // matrix over them, locked), which stay as they are.
-    void CorrelatedConvolutionOf(const float* values, const XFFTVolume& kernelSpectrum, const RowsWork& then = {});
+    void CorrelatedConvolutionOf(const float* values, const XKernelPower& kernelPower, const RowsWork& then = {});
+
+    // Work on every complex value of this volume's spectrum in the stretches and the order the transforms along z
+    // of a convolution reach them, without the transforms, and the rows of one of their groups.
+    void VisitSpectrum(const XSplitTransform::SpectrumWork& work);
+    std::size_t ColumnGroupRows();
 
     void ReplicateEndOfLines();
     void FindImageMinMax(float& minimum, float& maximum) const;
@@ -86,14 +93,18 @@ public:
 private:
     void DestroyPlans() noexcept;
     float InverseScale() const;
-    enum class Product { kKernel, kConjugate, kPower };
-    // This spectrum times the kernel's, its conjugate or its squared magnitude, times scale.
+    enum class Product { kKernel, kConjugate };
+    // This spectrum times the kernel's or its conjugate, times scale.
     void MultiplySpectra(const XFFTVolume& kernel, Product product, float scale);
     XSplitTransform::SpectrumWork Multiplication(const XFFTVolume& kernel, Product product, float scale);
     const XSplitTransform& Plan(XSplitTransform::Direction direction);
     // Of source, GetCount() values held locked by the caller, instead of this volume's own values when given.
     void Convolve(const XFFTVolume& kernelSpectrum, Product product, const float* source = nullptr,
         const RowsWork& make = {}, const RowsWork& then = {});
+    void Convolve(const XKernelPower& kernelPower, const float* source, const RowsWork& then);
+    // The three stages of a convolution with multiply between the transforms along z; this volume locked.
+    void ConvolveLocked(const XSplitTransform::SpectrumWork& multiply, const float* source, const RowsWork& make,
+        const RowsWork& then);
     // Sets the reserved values of the rows [first, first + count) to their rows' last values.
     void ReplicateRowEnds(std::size_t first, std::size_t count);
 

@@ -2,6 +2,7 @@
 
 #include "XFFTVolume.h"
 #include "XGramPass.h"
+#include "XKernelPower.h"
 #include "XParallelBlocks.h"
 #include "XVolumeKernels.h"
 
@@ -462,7 +463,7 @@ unsigned long XMatrix<T>::OrthogonaliseFromGram(const std::vector<double>& wideG
 
 template <typename T>
 void XMatrix<T>::CreateSubSpaceMatrix(
-    XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v, const T* lengths, XFFTVolume* second) const
+    XMatrix& s, XFFTVolume& w, const XKernelPower& h, const XFFTVolume& v, const T* lengths, XFFTVolume* second) const
 {
     XLock sLock(s, kWriteLock);
     const unsigned long n = s.GetNumberOfRows();
@@ -488,7 +489,7 @@ void XMatrix<T>::CreateSubSpaceMatrix(
 // transform, which reads the rows and v once for every volume and the last volume not at all.
 template <typename T>
 std::vector<T> XMatrix<T>::CurvatureProjections(unsigned long n, unsigned long first,
-    std::span<XFFTVolume* const> curved, const XFFTVolume& h, const XFFTVolume& v) const
+    std::span<XFFTVolume* const> curved, const XKernelPower& h, const XFFTVolume& v) const
 {
     const std::size_t m = curved.size();
     // Each row goes straight into the first transform: its copy is taken on the way.

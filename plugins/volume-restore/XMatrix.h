@@ -18,6 +18,7 @@
 #include <vector>
 
 class XFFTVolume;
+class XKernelPower;
 
 template <typename T> class XMatrix : public XLockable {
 public:
@@ -94,10 +95,11 @@ public:
     unsigned long OrthogonaliseFromGram(const std::vector<double>& wideGram, T* e, T tol,
         const BlockWork& alsoRotated = {}, std::vector<unsigned long>* kept = nullptr,
         std::vector<T>* rotation = nullptr);
-    // S(i, j) = row i · 2 Bᵀ(B(row j)) / v, symmetrised, where B convolves with the kernel spectrum h. w is
-    // overwritten. With lengths, the rows are taken as divided by lengths[i - 1]. With a second work volume of
-    // w's shape, also overwritten, the rows are curved two at a time and the rows and v read once for each pair.
-    void CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XFFTVolume& h, const XFFTVolume& v,
+    // S(i, j) = row i · 2 Bᵀ(B(row j)) / v, symmetrised, where B convolves with the kernel whose squared magnitudes
+    // h holds. w is overwritten. With lengths, the rows are taken as divided by lengths[i - 1]. With a second work
+    // volume of w's shape, also overwritten, the rows are curved two at a time and the rows and v read once for
+    // each pair.
+    void CreateSubSpaceMatrix(XMatrix& s, XFFTVolume& w, const XKernelPower& h, const XFFTVolume& v,
         const T* lengths = nullptr, XFFTVolume* second = nullptr) const;
 
     // For the row lock.
@@ -113,7 +115,7 @@ private:
     void Release();
     void SetIdentity();
     std::vector<T> CurvatureProjections(unsigned long n, unsigned long first, std::span<XFFTVolume* const> curved,
-        const XFFTVolume& h, const XFFTVolume& v) const;
+        const XKernelPower& h, const XFFTVolume& v) const;
 
     // Each row's memory begins with a few floats before float 0, so that column 1 lies 16 bytes into the block:
     // a row has the alignment of a volume's elements and goes straight into its transforms.

@@ -352,19 +352,30 @@ void XSplitTransform::ExecuteColumnsThrough(
     const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work)
 {
     sExecuted.fetch_add(2, std::memory_order_relaxed);
-    const Units& groups = forward.columns;
-    const std::size_t rowComplex = forward.RowComplex(), planeComplex = forward.PlaneComplex();
+    forward.RunColumnGroups(elements, &inverse, work);
+}
+
+void XSplitTransform::VisitColumns(const SpectrumWork& work) const
+{
+    RunColumnGroups(nullptr, nullptr, work);
+}
+
+void XSplitTransform::RunColumnGroups(float* elements, const XSplitTransform* inverse, const SpectrumWork& work) const
+{
+    const Units& groups = columns;
+    const std::size_t rowComplex = RowComplex(), planeComplex = PlaneComplex();
     RunInBatches(groups.Total(), groups.perBatch, [&](std::size_t group) {
         const bool isShort = groups.IsShort(group);
         const std::size_t row = group * groups.size, rowCount = isShort ? groups.LastItems() : groups.size;
-        fftwf_complex* at = Spectrum(elements + row * forward.RowValues());
-        if (const fftwf_plan plan = groups.plans[0][isShort])
+        fftwf_complex* at = inverse ? Spectrum(elements + row * RowValues()) : nullptr;
+        if (const fftwf_plan plan = inverse ? groups.plans[0][isShort] : nullptr)
             fftwf_execute_dft(plan, at, at);
-        for (std::size_t plane = 0; plane < forward.depth; ++plane) {
+        const std::size_t stretch = rowCount * rowComplex, first = row * rowComplex * depth;
+        for (std::size_t plane = 0; plane < depth; ++plane) {
             const std::size_t begin = plane * planeComplex + row * rowComplex;
-            work(begin, begin + rowCount * rowComplex);
+            work(begin, begin + stretch, first + plane * stretch);
         }
-        if (const fftwf_plan plan = inverse.columns.plans[0][isShort])
+        if (const fftwf_plan plan = inverse ? inverse->columns.plans[0][isShort] : nullptr)
             fftwf_execute_dft(plan, at, at);
     });
 }

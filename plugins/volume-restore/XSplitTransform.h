@@ -48,14 +48,20 @@ public:
     // How many batches the transform runs in on one thread.
     std::size_t BatchCount() const;
 
-    // Work on the complex values [begin, end) of the spectrum, between the transforms along z.
-    using SpectrumWork = std::function<void(std::size_t begin, std::size_t end)>;
+    // Work on the complex values [begin, end) of the spectrum, between the transforms along z. `at` is where begin
+    // falls in the order the work reaches the values: group by group of rows along z, plane by plane in a group.
+    using SpectrumWork = std::function<void(std::size_t begin, std::size_t end, std::size_t at)>;
     // A convolution's three stages in one: forward's transforms along z, work on every complex value and
     // inverse's transforms along z, a few rows' columns at a time while they are in the cache, on every
     // processor. The planes' transforms come before (forward's) and after (inverse's) it; both transforms
     // are counted. forward and inverse are plans of one shape.
     static void ExecuteColumnsThrough(
         const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work);
+    // The same work on every complex value of a spectrum of the planned shape, in the same stretches and order,
+    // without the transforms.
+    void VisitColumns(const SpectrumWork& work) const;
+    // The rows of a group of the transforms along z (the last may hold fewer).
+    std::size_t ColumnGroupRows() const { return columns.size; }
     // The transforms of the planes alone, with rowsWork as Execute's.
     void ExecutePlanes(float* elements, const RowsWork& rowsWork = {}) const;
     // A forward transform's planes from the image values of another volume of the same shape and alignment,
@@ -105,6 +111,9 @@ private:
     // The units of every plane, one plane's after another's in each stage.
     void RunPlanesByUnits(const Volumes& volumes) const;
     void RunColumns(float* elements) const;
+    // work on every group of rows' stretches of the planes, between this forward transform's and the inverse's
+    // transforms along z of the group where they are given.
+    void RunColumnGroups(float* elements, const XSplitTransform* inverse, const SpectrumWork& work) const;
     void Destroy() noexcept;
 
     // Readies FFTW's threads once per process, so that the planner may be told to plan for one thread.

@@ -2,6 +2,7 @@
 
 #include "VolumeRestoreGlobals.h"
 #include "XFFTVolume.h"
+#include "XKernelPower.h"
 #include "XParallelBlocks.h"
 
 #include "foundation/CBetterString.h"
@@ -78,6 +79,8 @@ XSubSpaceDeconvolver::XSubSpaceDeconvolver()
     progress.AddStages(kStageCount);
 }
 
+XSubSpaceDeconvolver::~XSubSpaceDeconvolver() = default;
+
 void XSubSpaceDeconvolver::CompleteStage(long stage)
 {
     progress.SetStageProgress(stage, 100, false);
@@ -106,6 +109,7 @@ void XSubSpaceDeconvolver::Setup(XFFTVolume* anImage, XFFTVolume* aPSF, XFFTVolu
     QX_ASSERT(aDeconvolvedImage);
     CheckInput(*anImage, *aPSF, *aDeconvolvedImage);
     ReleaseIteration();
+    psfPower.reset();
     image = anImage;
     psf = aPSF;
     estimate = aDeconvolvedImage;
@@ -138,6 +142,7 @@ void XSubSpaceDeconvolver::PrepareData()
     psf->CalcAutoCorrellationFunc(zProfile, yProfile, xProfile);
     CompleteStage(6);
     psf->FourierTransform();
+    psfPower = std::make_unique<XKernelPower>(*psf);
     CompleteStage(9);
     // Towards the faces of the volume the data fade into their own blurred copy, which wraps round smoothly.
     estimate->FourierConvolution(*psf);
@@ -160,6 +165,7 @@ void XSubSpaceDeconvolver::Iterate()
 void XSubSpaceDeconvolver::Reset()
 {
     completedIterations = 0;
+    psfPower.reset();
     image = nullptr;
     estimate = nullptr;
     rangeKnown = false;

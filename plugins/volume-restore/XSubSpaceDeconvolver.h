@@ -13,10 +13,12 @@
 #include <vector>
 
 class XFFTVolume;
+class XKernelPower;
 
 class XSubSpaceDeconvolver : public XDeconvolver {
 public:
     XSubSpaceDeconvolver();
+    ~XSubSpaceDeconvolver() override;
 
     // Prepares the three volumes of equal size: the image becomes the prepared data, the PSF its spectrum and
     // the estimate the first estimate, half the data's self-weighted geometric mean. An odd width, height or
@@ -95,6 +97,9 @@ private:
     double realSum = 0;
     XFFTVolume* image = nullptr;
     XFFTVolume* psf = nullptr;
+    // The squared magnitudes of the PSF's spectrum, made at set-up, for the convolutions followed by their
+    // correlation.
+    std::unique_ptr<XKernelPower> psfPower;
     XFFTVolume* estimate = nullptr;
     std::unique_ptr<XMatrix<float>> directions;
     // The search directions as combinations of the rows of the direction matrix, n by n, row-major: the rows

@@ -5,6 +5,7 @@
 
 #include "XFFTVolume.h"
 #include "XGramPass.h"
+#include "XKernelPower.h"
 #include "XParallelBlocks.h"
 #include "XVolumeKernels.h"
 
@@ -25,6 +26,7 @@ constexpr unsigned long kDirections = 4;
 void XSubSpaceDeconvolver::SetupForIteration()
 {
     finished = false;
+    QX_ASSERT(psfPower);
     // The blurred estimate is made in new storage, the copy taken on the way into the first transform.
     XFFTVolume v(estimate->GetLogicalWidth(), estimate->GetHeight(), estimate->GetDepth());
     if (!stepSinceSetup) {
@@ -72,7 +74,7 @@ void XSubSpaceDeconvolver::SetupForIteration()
         lengths[k - 1] = std::sqrt(gamma[k]);
     CompleteStage(9);
     subspace = std::make_unique<XMatrix<float>>(n, n);
-    directions->CreateSubSpaceMatrix(*subspace, w, *psf, v, lengths.data(), &second);
+    directions->CreateSubSpaceMatrix(*subspace, w, *psfPower, v, lengths.data(), &second);
     CompleteStage(10);
     XMatrix<float> rotation = subspace->Jacobi(gamma.data());
     rotation.Transpose();
@@ -201,7 +203,7 @@ std::vector<double> XSubSpaceDeconvolver::SetSubspaceVectors3and4(
 {
     {
         XMatrixRowLock<float> sourceLock(*directions, 1, kReadLock);
-        w.CorrelatedConvolutionOf(directions->Row(1) + 1, *psf);
+        w.CorrelatedConvolutionOf(directions->Row(1) + 1, *psfPower);
     }
     XLock wLock(w, kReadLock);
     XLock secondLock(second, kWriteLock);
@@ -232,7 +234,7 @@ std::vector<double> XSubSpaceDeconvolver::SetSubspaceVectors3and4(
         volume_kernels::AddProjections(2, sourceRows, 2, values, 0, length, blockSums.data() + slot * 4);
     };
     // Row 2's curvature is taken as its rows leave the last transform, w's as the same rows of w are read.
-    second.CorrelatedConvolutionOf(rows[1], *psf,
+    second.CorrelatedConvolutionOf(rows[1], *psfPower,
         [&](std::size_t first, std::size_t rowCount) { ForEachRowPiece(first, rowCount, stride, piece); });
     // Row a + 1 on the curvature of row b + 1 at b × 2 + a.
     const std::vector<float> sums = SumBlocks(blockSums, 4);

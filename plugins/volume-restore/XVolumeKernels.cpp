@@ -315,16 +315,6 @@ __attribute__((always_inline)) inline void EachFourComplex(
     tail.CopyBack(0, spectrum);
 }
 
-// Four complex values at a time: both lanes of each pair take the kernel's re² + im².
-__attribute__((always_inline)) inline void MultiplyFourByPower(
-    float* spectrum, const float* kernel, float scale, std::size_t at)
-{
-    const Lanes b = Load<Lanes>(kernel + at);
-    const Lanes squares = b * b;
-    const Lanes power = squares + __builtin_shuffle(squares, LaneIndices { 1, 0, 3, 2, 5, 4, 7, 6 });
-    Store(spectrum + at, Load<Lanes>(spectrum + at) * (power * scale));
-}
-
 // Eight columns of N rows at a time: each product rounded to single precision, eight at once, and its two halves
 // added in double precision. Answers where it stopped, short of the last few columns.
 template <std::size_t N>
@@ -520,11 +510,36 @@ __attribute__((target_clones("avx2", "default"))) void MultiplySpectra(
         [=](float* values, const float* factors, std::size_t at) { MultiplyFour(values, factors, sign, scale, at); });
 }
 
-__attribute__((target_clones("avx2", "default"))) void MultiplyByPower(
-    float* spectrum, const float* kernel, float scale, std::size_t begin, std::size_t end)
+__attribute__((target_clones("avx2", "default"))) void Powers(const float* kernel, std::size_t count, float* powers)
 {
-    EachFourComplex(spectrum, kernel, begin, end,
-        [=](float* values, const float* factors, std::size_t at) { MultiplyFourByPower(values, factors, scale, at); });
+    std::size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        const Lanes low = Load<Lanes>(kernel + 2 * i), high = Load<Lanes>(kernel + 2 * i + kLanes);
+        const Lanes real = __builtin_shuffle(low, high, LaneIndices { 0, 2, 4, 6, 8, 10, 12, 14 });
+        const Lanes imaginary = __builtin_shuffle(low, high, LaneIndices { 1, 3, 5, 7, 9, 11, 13, 15 });
+        Store(powers + i, real * real + imaginary * imaginary);
+    }
+    for (; i < count; ++i)
+        powers[i] = kernel[2 * i] * kernel[2 * i] + kernel[2 * i + 1] * kernel[2 * i + 1];
+}
+
+__attribute__((target_clones("avx2", "default"))) void MultiplyByPowers(
+    float* spectrum, const float* powers, float scale, std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        // Each factor for both parts of its complex value.
+        const Lanes factors = Load<Lanes>(powers + i) * scale;
+        const Lanes low = __builtin_shuffle(factors, LaneIndices { 0, 0, 1, 1, 2, 2, 3, 3 });
+        const Lanes high = __builtin_shuffle(factors, LaneIndices { 4, 4, 5, 5, 6, 6, 7, 7 });
+        Store(spectrum + 2 * i, Load<Lanes>(spectrum + 2 * i) * low);
+        Store(spectrum + 2 * i + kLanes, Load<Lanes>(spectrum + 2 * i + kLanes) * high);
+    }
+    for (; i < count; ++i) {
+        const float factor = powers[i] * scale;
+        spectrum[2 * i] *= factor;
+        spectrum[2 * i + 1] *= factor;
+    }
 }
 
 __attribute__((target_clones("avx2", "default"))) void AddGramSums(

@@ -15,9 +15,13 @@ namespace volume_kernels {
 void MultiplySpectra(
     float* spectrum, const float* kernel, bool conjugate, float scale, std::size_t begin, std::size_t end);
 
-// The same with the kernel's squared magnitude: spectrum[i] becomes spectrum[i] × (re² + im²) of kernel[i] times
-// scale, the product of the kernel and its conjugate taken in one step.
-void MultiplyByPower(float* spectrum, const float* kernel, float scale, std::size_t begin, std::size_t end);
+// The squared magnitudes of count complex values of a kernel: powers[i] = re² + im² of kernel[i], in single
+// precision.
+void Powers(const float* kernel, std::size_t count, float* powers);
+
+// The product of a spectrum with a kernel's squared magnitudes, the kernel and its conjugate in one step: both
+// parts of spectrum[i] times (powers[i] × scale), for i below count.
+void MultiplyByPowers(float* spectrum, const float* powers, float scale, std::size_t count);
 
 // out[j] = −float(log(double(values[j]) / level)) for j below count, within two units of the last place: where
 // the processor has AVX2 and FMA eight at a time, as the float logarithm of the quotient plus what rounding the

@@ -3,6 +3,7 @@
 
 #include "XFFTVolume.h"
 #include "XGramPass.h"
+#include "XKernelPower.h"
 #include "XMatrix.h"
 #include "XParallelBlocks.h"
 #include "memory/XMemoryManager.h"
@@ -362,6 +363,7 @@ TEST_F(MatrixTest, OrthogonalisedRowsWithTheirLengthsCurveAsTheNormalisedOnes)
     Fill(weights, RandomValues(stored, 21, 0.5f, 2));
     Fill(kernel, RandomValues(stored, 22, 0, 1));
     kernel.FourierTransform();
+    const XKernelPower power(kernel);
     Fill(variance, RandomValues(stored, 23, 0.5f, 2));
     const std::vector<float> values = RandomValues(3 * stored, 24, -1, 1);
     Rows rowValues(3);
@@ -390,8 +392,8 @@ TEST_F(MatrixTest, OrthogonalisedRowsWithTheirLengthsCurveAsTheNormalisedOnes)
     }
 
     XMatrix<float> fromLengths(3, 3), fromNormalised(3, 3);
-    undivided.CreateSubSpaceMatrix(fromLengths, work, kernel, variance, lengths);
-    normalised.CreateSubSpaceMatrix(fromNormalised, work, kernel, variance);
+    undivided.CreateSubSpaceMatrix(fromLengths, work, power, variance, lengths);
+    normalised.CreateSubSpaceMatrix(fromNormalised, work, power, variance);
     const Rows expected = Read(fromNormalised), ours = Read(fromLengths);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -414,6 +416,7 @@ TEST_F(MatrixTest, SubspaceCurvatureMatchesNumpy)
         return std::vector<float>(kernel.Elements(), kernel.Elements() + stored);
     }();
     kernel.FourierTransform();
+    const XKernelPower power(kernel);
     const std::vector<float> varianceValues = RandomValues(stored, 12, 0.5f, 2);
     Fill(variance, varianceValues);
     const std::vector<float> rowValues = RandomValues(3 * stored, 13, -1, 1);
@@ -424,7 +427,7 @@ TEST_F(MatrixTest, SubspaceCurvatureMatchesNumpy)
             std::copy_n(rowValues.begin() + long((r - 1) * stored), stored, rows.Row(r) + 1);
     }
     XMatrix<float> s(3, 3);
-    rows.CreateSubSpaceMatrix(s, work, kernel, variance);
+    rows.CreateSubSpaceMatrix(s, work, power, variance);
     std::vector<float> ours;
     for (const auto& row : Read(s))
         ours.insert(ours.end(), row.begin(), row.end());
@@ -432,7 +435,7 @@ TEST_F(MatrixTest, SubspaceCurvatureMatchesNumpy)
     {
         XFFTVolume second(w, h, d);
         XMatrix<float> paired(3, 3);
-        rows.CreateSubSpaceMatrix(paired, work, kernel, variance, nullptr, &second);
+        rows.CreateSubSpaceMatrix(paired, work, power, variance, nullptr, &second);
         EXPECT_EQ(Read(paired), Read(s));
     }
 

@@ -158,27 +158,39 @@ TEST(SplitTransformColumnsTest, WorkBetweenTheColumnsTransformsMatchesWholeTrans
         std::copy_n(ours.get(), count, theirs.get());
         XSplitTransform forward(XSplitTransform::Direction::kForward, c.w, c.h, c.d, ours.get());
         XSplitTransform inverse(XSplitTransform::Direction::kInverse, c.w, c.h, c.d, ours.get());
-        // Each complex value times its index, so that a value worked on at the wrong place shows.
+        // Each complex value times its index, so that a value worked on at the wrong place shows. The place of
+        // each value in the order of the work is kept: every place once, the same as a visit without transforms.
         std::vector<int> seen(count / 2, 0);
-        auto work = [](float* values, std::vector<int>& counts) {
-            return [values, &counts](std::size_t begin, std::size_t end) {
+        constexpr std::size_t kNowhere = ~std::size_t(0);
+        std::vector<std::size_t> order(count / 2, kNowhere), visited(count / 2, kNowhere);
+        auto work = [](float* values, std::vector<int>& counts, std::vector<std::size_t>& places) {
+            return [values, &counts, &places](std::size_t begin, std::size_t end, std::size_t at) {
                 for (std::size_t i = begin; i < end; ++i) {
                     values[2 * i] *= float(i % 7);
                     values[2 * i + 1] *= float(i % 7);
                     ++counts[i];
+                    places.at(at + i - begin) = i;
                 }
             };
         };
         const std::size_t before = XSplitTransform::ExecutedCount();
         forward.ExecutePlanes(ours.get());
-        XSplitTransform::ExecuteColumnsThrough(forward, inverse, ours.get(), work(ours.get(), seen));
+        XSplitTransform::ExecuteColumnsThrough(forward, inverse, ours.get(), work(ours.get(), seen, order));
         inverse.ExecutePlanes(ours.get());
         EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
         EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; })) << c.w << " " << c.h;
+        EXPECT_EQ(std::count(order.begin(), order.end(), kNowhere), 0) << c.w << " " << c.h;
+        forward.VisitColumns([&](std::size_t begin, std::size_t end, std::size_t at) {
+            for (std::size_t i = begin; i < end; ++i)
+                visited.at(at + i - begin) = i;
+        });
+        EXPECT_EQ(visited, order) << c.w << " " << c.h;
+        EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
 
         std::vector<int> unused(count / 2, 0);
+        std::vector<std::size_t> unusedPlaces(count / 2, 0);
         forward.Execute(theirs.get());
-        work(theirs.get(), unused)(0, count / 2);
+        work(theirs.get(), unused, unusedPlaces)(0, count / 2, 0);
         inverse.Execute(theirs.get());
         float largest = 0;
         for (std::size_t i = 0; i < count; ++i)

@@ -61,13 +61,19 @@ TEST(VolumeKernelsTest, SpectrumProductsMatchTheComplexProductToTheLastBit)
     }
 }
 
+// A count of complex values that is not a multiple of the eight taken at once.
 TEST(VolumeKernelsTest, PowerProductsScaleBothPartsByTheKernelsSquaredMagnitudeToTheLastBit)
 {
     const std::vector<float> kernel = Random(2 * kColumns, 4);
+    std::vector<float> powers(kColumns, -1.0f);
+    volume_kernels::Powers(kernel.data(), kColumns, powers.data());
     std::vector<float> ours = Random(2 * kColumns, 3), expected = ours;
-    volume_kernels::MultiplyByPower(ours.data(), kernel.data(), 0.25f, kBegin, kEnd);
-    for (std::size_t i = kBegin; i < kEnd; ++i) {
+    volume_kernels::MultiplyByPowers(ours.data() + 2 * kBegin, powers.data() + kBegin, 0.25f, kEnd - kBegin);
+    for (std::size_t i = 0; i < kColumns; ++i) {
         const float* b = kernel.data() + 2 * i;
+        EXPECT_EQ(powers[i], b[0] * b[0] + b[1] * b[1]) << i;
+        if (i < kBegin || i >= kEnd)
+            continue;
         const float power = (b[0] * b[0] + b[1] * b[1]) * 0.25f;
         expected[2 * i] *= power;
         expected[2 * i + 1] *= power;
