@@ -130,7 +130,7 @@ void XFFTVolume::MultiplySpectra(const XFFTVolume& kernel, Product product, floa
     XLock lock(*this, kWriteLock);
     XLock kernelLock(kernel, kReadLock);
     const XSplitTransform::SpectrumWork multiply = Multiplication(kernel, product, scale);
-    ForEachBlock(GetCount() / 2, [&](std::size_t, std::size_t begin, std::size_t end) { multiply(begin, end, begin); });
+    ForEachBlock(GetCount() / 2, [&](std::size_t, std::size_t begin, std::size_t end) { multiply(begin, end); });
 }
 
 // Both volumes locked.
@@ -141,7 +141,7 @@ XSplitTransform::SpectrumWork XFFTVolume::Multiplication(const XFFTVolume& kerne
     QX_ASSERT(kernel.GetDepth() == GetDepth());
     float* spectrum = Elements();
     const float* other = kernel.Elements();
-    return [=](std::size_t begin, std::size_t end, std::size_t) {
+    return [=](std::size_t begin, std::size_t end) {
         volume_kernels::MultiplySpectra(spectrum, other, product == Product::kConjugate, scale, begin, end);
     };
 }
@@ -161,7 +161,12 @@ void XFFTVolume::Convolve(
 {
     XLock lock(*this, kWriteLock);
     XLock kernelLock(kernelSpectrum, kReadLock);
-    ConvolveLocked(Multiplication(kernelSpectrum, product, InverseScale()), source, make, then);
+    const XSplitTransform::SpectrumWork multiply = Multiplication(kernelSpectrum, product, InverseScale());
+    ConvolveLocked(
+        [&](const XSplitTransform& forward, const XSplitTransform& inverse, float* elements) {
+            XSplitTransform::ExecuteColumnsThrough(forward, inverse, elements, multiply);
+        },
+        source, make, then);
 }
 
 void XFFTVolume::Convolve(const XKernelPower& kernelPower, const float* source, const RowsWork& then)
@@ -170,18 +175,20 @@ void XFFTVolume::Convolve(const XKernelPower& kernelPower, const float* source, 
     XLock powerLock(kernelPower.Storage(), kReadLock);
     const std::size_t groupRows = Plan(XSplitTransform::Direction::kForward).ColumnGroupRows();
     QX_ASSERT(kernelPower.Fits(*this, groupRows));
-    float* spectrum = Elements();
     const float* powers = kernelPower.Values();
     const float scale = InverseScale();
+    // The powers are laid out as the transforms along z leave each group's values in their buffer.
+    const XSplitTransform::GroupWork multiply = [=](float* values, std::size_t count, std::size_t at) {
+        volume_kernels::MultiplyByPowers(values, powers + at, scale, count);
+    };
     ConvolveLocked(
-        [=](std::size_t begin, std::size_t end, std::size_t at) {
-            volume_kernels::MultiplyByPowers(spectrum + 2 * begin, powers + at, scale, end - begin);
+        [&](const XSplitTransform& forward, const XSplitTransform& inverse, float* elements) {
+            XSplitTransform::ExecuteColumnsThroughBuffer(forward, inverse, elements, multiply);
         },
         source, {}, then);
 }
 
-void XFFTVolume::ConvolveLocked(
-    const XSplitTransform::SpectrumWork& multiply, const float* source, const RowsWork& make, const RowsWork& then)
+void XFFTVolume::ConvolveLocked(const ColumnStage& columns, const float* source, const RowsWork& make, const RowsWork& then)
 {
     QX_ASSERT(!(source && make));
     // The product is taken between the transforms along z, while a few rows' columns are in the cache, and the
@@ -199,7 +206,7 @@ void XFFTVolume::ConvolveLocked(
     } else {
         forward.ExecutePlanes(elements, make);
     }
-    XSplitTransform::ExecuteColumnsThrough(forward, inverse, elements, multiply);
+    columns(forward, inverse, elements);
     // The reserved values of each group of rows are set as the transform leaves it.
     inverse.ExecutePlanes(elements, [&](std::size_t first, std::size_t count) {
         ReplicateRowEnds(first, count);
@@ -245,7 +252,7 @@ void XFFTVolume::CorrelatedConvolution(const XKernelPower& kernelPower)
     Convolve(kernelPower, nullptr, {});
 }
 
-void XFFTVolume::VisitSpectrum(const XSplitTransform::SpectrumWork& work)
+void XFFTVolume::VisitSpectrum(const XSplitTransform::StretchWork& work)
 {
     XLock lock(*this, kReadLock);
     Plan(XSplitTransform::Direction::kForward).VisitColumns(work);

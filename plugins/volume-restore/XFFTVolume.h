@@ -7,6 +7,7 @@
 #include "XSplitTransform.h"
 #include "XVolume.h"
 
+#include <functional>
 #include <memory>
 
 class XKernelPower;
@@ -51,9 +52,9 @@ public:
     // matrix over them, locked), which stay as they are.
     void CorrelatedConvolutionOf(const float* values, const XKernelPower& kernelPower, const RowsWork& then = {});
 
-    // Work on every complex value of this volume's spectrum in the stretches and the order the transforms along z
-    // of a convolution reach them, without the transforms, and the rows of one of their groups.
-    void VisitSpectrum(const XSplitTransform::SpectrumWork& work);
+    // Visits every complex value of this volume's spectrum with its place in the layout a convolution's transforms
+    // along z give the work between them (XSplitTransform::VisitColumns), and the rows of one of their groups.
+    void VisitSpectrum(const XSplitTransform::StretchWork& work);
     std::size_t ColumnGroupRows();
 
     void ReplicateEndOfLines();
@@ -102,9 +103,9 @@ private:
     void Convolve(const XFFTVolume& kernelSpectrum, Product product, const float* source = nullptr,
         const RowsWork& make = {}, const RowsWork& then = {});
     void Convolve(const XKernelPower& kernelPower, const float* source, const RowsWork& then);
-    // The three stages of a convolution with multiply between the transforms along z; this volume locked.
-    void ConvolveLocked(const XSplitTransform::SpectrumWork& multiply, const float* source, const RowsWork& make,
-        const RowsWork& then);
+    // The three stages of a convolution, columns taking the middle one; this volume locked.
+    using ColumnStage = std::function<void(const XSplitTransform& forward, const XSplitTransform& inverse, float*)>;
+    void ConvolveLocked(const ColumnStage& columns, const float* source, const RowsWork& make, const RowsWork& then);
     // Sets the reserved values of the rows [first, first + count) to their rows' last values.
     void ReplicateRowEnds(std::size_t first, std::size_t count);
 

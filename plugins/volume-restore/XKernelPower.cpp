@@ -14,8 +14,8 @@ XKernelPower::XKernelPower(XFFTVolume& spectrum)
     XLock spectrumLock(spectrum, kReadLock);
     const float* kernel = spectrum.Elements();
     float* out = powers.Elements();
-    spectrum.VisitSpectrum([=](std::size_t begin, std::size_t end, std::size_t at) {
-        volume_kernels::Powers(kernel + 2 * begin, end - begin, out + at);
+    spectrum.VisitSpectrum([=](std::size_t begin, std::size_t end, std::size_t at, std::size_t step) {
+        volume_kernels::Powers(kernel + 2 * begin, end - begin, out + at, step);
     });
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The squared magnitudes of a kernel's spectrum, re² + im² of each complex value in single precision, for the
-// convolutions followed by their correlation: half the values of the spectrum, laid out in the order the
-// transforms along z of a convolution reach them (group by group of rows, plane by plane in a group), so that a
-// convolution reads them in one stream between its transforms. Made once for a kernel that stays as it is.
+// convolutions followed by their correlation: half the values of the spectrum, laid out as the transforms along z
+// of a convolution leave each group of rows' values in their buffer (group by group, column by column, plane by
+// plane in a column), so that a convolution reads them in one stream between its transforms. Made once for a
+// kernel that stays as it is.
 
 #include "XVolume.h"
 

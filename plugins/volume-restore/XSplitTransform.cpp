@@ -52,8 +52,23 @@ fftwf_complex* Spectrum(float* at)
 }
 
 struct FFTWFree {
-    void operator()(float* values) const { fftwf_free(values); }
+    void operator()(void* values) const { fftwf_free(values); }
 };
+
+// A buffer of at least count complex values at FFTW's alignment, one per thread, kept for the thread's life and
+// grown as needed.
+fftwf_complex* GroupBuffer(std::size_t count)
+{
+    thread_local std::unique_ptr<fftwf_complex[], FFTWFree> buffer;
+    thread_local std::size_t held = 0;
+    if (held < count) {
+        buffer.reset(fftwf_alloc_complex(count));
+        held = buffer ? count : 0;
+        if (!buffer)
+            Failure(memFullErr, 0);
+    }
+    return buffer.get();
+}
 
 // Scratch values at the alignment of `like`, for plans that run on arrays of that alignment. A unit's plan reaches
 // only its own unit's values: the pages of the rest of a large scratch are never touched.
@@ -124,6 +139,7 @@ XSplitTransform::XSplitTransform(
     try {
         PlanPlanes(scratch.Values(), batchValues);
         PlanColumns(scratch.Values(), batchValues);
+        PlanBuffer(scratch.Values());
     } catch (...) {
         Destroy();
         throw;
@@ -143,6 +159,9 @@ void XSplitTransform::Destroy() noexcept
                 if (plan)
                     fftwf_destroy_plan(std::exchange(plan, nullptr));
     }
+    for (fftwf_plan& plan : bufferPlans)
+        if (plan)
+            fftwf_destroy_plan(std::exchange(plan, nullptr));
 }
 
 template <typename Plan>
@@ -202,6 +221,32 @@ void XSplitTransform::PlanColumns(float* elements, std::size_t batchValues)
         columns.plans[0][1] = Checked([&] {
             return ColumnPlan(columns.LastItems(), elements + (columns.count - 1) * columns.size * RowValues());
         });
+}
+
+void XSplitTransform::PlanBuffer(float* elements)
+{
+    if (columns.count == 0 || RowComplex() * depth == 0)
+        return;
+    // A group's buffer holds its columns one after another, each column's planes one after another.
+    const std::unique_ptr<fftwf_complex[], FFTWFree> buffer(fftwf_alloc_complex(columns.size * RowComplex() * depth));
+    if (!buffer)
+        Failure(memFullErr, 0);
+    const int sign = direction == Direction::kForward ? FFTW_FORWARD : FFTW_BACKWARD;
+    const int n[] = { int(depth) };
+    const int planeStride = int(PlaneComplex()), columnStride = int(depth);
+    const auto plan = [&](std::size_t rowCount, float* at) {
+        const int columnCount = int(rowCount * RowComplex());
+        if (direction == Direction::kForward)
+            return fftwf_plan_many_dft(1, n, columnCount, Spectrum(at), nullptr, planeStride, 1, buffer.get(),
+                nullptr, 1, columnStride, sign, kPlannerFlags);
+        // The buffer is the transform's scratch.
+        return fftwf_plan_many_dft(1, n, columnCount, buffer.get(), nullptr, 1, columnStride, Spectrum(at), nullptr,
+            planeStride, 1, sign, kPlannerFlags | FFTW_DESTROY_INPUT);
+    };
+    bufferPlans[0] = Checked([&] { return plan(columns.size, elements); });
+    if (columns.IsShort(columns.count - 1))
+        bufferPlans[1] = Checked(
+            [&] { return plan(columns.LastItems(), elements + (columns.count - 1) * columns.size * RowValues()); });
 }
 
 fftwf_plan XSplitTransform::RowPlan(std::size_t count, float* at, float* to) const
@@ -348,35 +393,57 @@ void XSplitTransform::RunColumns(float* elements) const
     });
 }
 
+template <typename Group> void XSplitTransform::RunColumnGroups(const Group& group) const
+{
+    RunInBatches(columns.Total(), columns.perBatch, [&](std::size_t unit) {
+        const std::size_t row = unit * columns.size;
+        const std::size_t rowCount = columns.IsShort(unit) ? columns.LastItems() : columns.size;
+        group(unit, row, rowCount, row * RowComplex() * depth);
+    });
+}
+
 void XSplitTransform::ExecuteColumnsThrough(
     const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work)
 {
     sExecuted.fetch_add(2, std::memory_order_relaxed);
-    forward.RunColumnGroups(elements, &inverse, work);
-}
-
-void XSplitTransform::VisitColumns(const SpectrumWork& work) const
-{
-    RunColumnGroups(nullptr, nullptr, work);
-}
-
-void XSplitTransform::RunColumnGroups(float* elements, const XSplitTransform* inverse, const SpectrumWork& work) const
-{
-    const Units& groups = columns;
-    const std::size_t rowComplex = RowComplex(), planeComplex = PlaneComplex();
-    RunInBatches(groups.Total(), groups.perBatch, [&](std::size_t group) {
-        const bool isShort = groups.IsShort(group);
-        const std::size_t row = group * groups.size, rowCount = isShort ? groups.LastItems() : groups.size;
-        fftwf_complex* at = inverse ? Spectrum(elements + row * RowValues()) : nullptr;
-        if (const fftwf_plan plan = inverse ? groups.plans[0][isShort] : nullptr)
+    const std::size_t rowComplex = forward.RowComplex(), planeComplex = forward.PlaneComplex();
+    forward.RunColumnGroups([&](std::size_t group, std::size_t row, std::size_t rowCount, std::size_t) {
+        const bool isShort = forward.columns.IsShort(group);
+        fftwf_complex* at = Spectrum(elements + row * forward.RowValues());
+        if (const fftwf_plan plan = forward.columns.plans[0][isShort])
             fftwf_execute_dft(plan, at, at);
-        const std::size_t stretch = rowCount * rowComplex, first = row * rowComplex * depth;
+        for (std::size_t plane = 0; plane < forward.depth; ++plane) {
+            const std::size_t begin = plane * planeComplex + row * rowComplex;
+            work(begin, begin + rowCount * rowComplex);
+        }
+        if (const fftwf_plan plan = inverse.columns.plans[0][isShort])
+            fftwf_execute_dft(plan, at, at);
+    });
+}
+
+void XSplitTransform::ExecuteColumnsThroughBuffer(
+    const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const GroupWork& work)
+{
+    sExecuted.fetch_add(2, std::memory_order_relaxed);
+    forward.RunColumnGroups([&](std::size_t group, std::size_t row, std::size_t rowCount, std::size_t first) {
+        const bool isShort = forward.columns.IsShort(group);
+        fftwf_complex* at = Spectrum(elements + row * forward.RowValues());
+        const std::size_t count = rowCount * forward.RowComplex() * forward.depth;
+        fftwf_complex* buffer = GroupBuffer(forward.columns.size * forward.RowComplex() * forward.depth);
+        fftwf_execute_dft(forward.bufferPlans[isShort], at, buffer);
+        work(reinterpret_cast<float*>(buffer), count, first);
+        fftwf_execute_dft(inverse.bufferPlans[isShort], buffer, at);
+    });
+}
+
+void XSplitTransform::VisitColumns(const StretchWork& work) const
+{
+    const std::size_t rowComplex = RowComplex(), planeComplex = PlaneComplex();
+    RunColumnGroups([&](std::size_t, std::size_t row, std::size_t rowCount, std::size_t first) {
         for (std::size_t plane = 0; plane < depth; ++plane) {
             const std::size_t begin = plane * planeComplex + row * rowComplex;
-            work(begin, begin + stretch, first + plane * stretch);
+            work(begin, begin + rowCount * rowComplex, first + plane, depth);
         }
-        if (const fftwf_plan plan = inverse ? inverse->columns.plans[0][isShort] : nullptr)
-            fftwf_execute_dft(plan, at, at);
     });
 }
 

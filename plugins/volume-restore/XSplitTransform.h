@@ -48,18 +48,25 @@ public:
     // How many batches the transform runs in on one thread.
     std::size_t BatchCount() const;
 
-    // Work on the complex values [begin, end) of the spectrum, between the transforms along z. `at` is where begin
-    // falls in the order the work reaches the values: group by group of rows along z, plane by plane in a group.
-    using SpectrumWork = std::function<void(std::size_t begin, std::size_t end, std::size_t at)>;
+    // Work on the complex values [begin, end) of the spectrum, between the transforms along z.
+    using SpectrumWork = std::function<void(std::size_t begin, std::size_t end)>;
     // A convolution's three stages in one: forward's transforms along z, work on every complex value and
     // inverse's transforms along z, a few rows' columns at a time while they are in the cache, on every
     // processor. The planes' transforms come before (forward's) and after (inverse's) it; both transforms
     // are counted. forward and inverse are plans of one shape.
     static void ExecuteColumnsThrough(
         const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const SpectrumWork& work);
-    // The same work on every complex value of a spectrum of the planned shape, in the same stretches and order,
-    // without the transforms.
-    void VisitColumns(const SpectrumWork& work) const;
+    // The same three stages with the transforms along z out of the volume into a buffer and back, where the work
+    // takes each group of rows' spectrum: count complex values at values, column by column (the columns of the
+    // group's rows one after another), each column's planes one after another. at is the place of the group's
+    // first value in a whole spectrum laid out so, group after group. forward and inverse are plans of one shape.
+    using GroupWork = std::function<void(float* values, std::size_t count, std::size_t at)>;
+    static void ExecuteColumnsThroughBuffer(
+        const XSplitTransform& forward, const XSplitTransform& inverse, float* elements, const GroupWork& work);
+    // Visits a spectrum of the planned shape in that layout: the complex values [begin, end) of the spectrum, a
+    // stretch of one plane of a group, go to the places at, at + step, at + 2 step, ...
+    using StretchWork = std::function<void(std::size_t begin, std::size_t end, std::size_t at, std::size_t step)>;
+    void VisitColumns(const StretchWork& work) const;
     // The rows of a group of the transforms along z (the last may hold fewer).
     std::size_t ColumnGroupRows() const { return columns.size; }
     // The transforms of the planes alone, with rowsWork as Execute's.
@@ -111,9 +118,10 @@ private:
     // The units of every plane, one plane's after another's in each stage.
     void RunPlanesByUnits(const Volumes& volumes) const;
     void RunColumns(float* elements) const;
-    // work on every group of rows' stretches of the planes, between this forward transform's and the inverse's
-    // transforms along z of the group where they are given.
-    void RunColumnGroups(float* elements, const XSplitTransform* inverse, const SpectrumWork& work) const;
+    void PlanBuffer(float* elements);
+    // Runs group(group, first row, rows, place of its first value in the buffer layout) for every group of rows
+    // of the transforms along z, several at once.
+    template <typename Group> void RunColumnGroups(const Group& group) const;
     void Destroy() noexcept;
 
     // Readies FFTW's threads once per process, so that the planner may be told to plan for one thread.
@@ -136,4 +144,7 @@ private:
     Units planeColumns;
     // The columns along z of groups of rows.
     Units columns;
+    // The same out of the volume into a group's buffer (forward) or back (inverse), for a whole and the last,
+    // shorter group.
+    std::array<fftwf_plan, 2> bufferPlans {};
 };

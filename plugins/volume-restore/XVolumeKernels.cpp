@@ -510,17 +510,10 @@ __attribute__((target_clones("avx2", "default"))) void MultiplySpectra(
         [=](float* values, const float* factors, std::size_t at) { MultiplyFour(values, factors, sign, scale, at); });
 }
 
-__attribute__((target_clones("avx2", "default"))) void Powers(const float* kernel, std::size_t count, float* powers)
+void Powers(const float* kernel, std::size_t count, float* powers, std::size_t step)
 {
-    std::size_t i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-        const Lanes low = Load<Lanes>(kernel + 2 * i), high = Load<Lanes>(kernel + 2 * i + kLanes);
-        const Lanes real = __builtin_shuffle(low, high, LaneIndices { 0, 2, 4, 6, 8, 10, 12, 14 });
-        const Lanes imaginary = __builtin_shuffle(low, high, LaneIndices { 1, 3, 5, 7, 9, 11, 13, 15 });
-        Store(powers + i, real * real + imaginary * imaginary);
-    }
-    for (; i < count; ++i)
-        powers[i] = kernel[2 * i] * kernel[2 * i] + kernel[2 * i + 1] * kernel[2 * i + 1];
+    for (std::size_t i = 0; i < count; ++i)
+        powers[i * step] = kernel[2 * i] * kernel[2 * i] + kernel[2 * i + 1] * kernel[2 * i + 1];
 }
 
 __attribute__((target_clones("avx2", "default"))) void MultiplyByPowers(

@@ -15,9 +15,9 @@ namespace volume_kernels {
 void MultiplySpectra(
     float* spectrum, const float* kernel, bool conjugate, float scale, std::size_t begin, std::size_t end);
 
-// The squared magnitudes of count complex values of a kernel: powers[i] = re² + im² of kernel[i], in single
-// precision.
-void Powers(const float* kernel, std::size_t count, float* powers);
+// The squared magnitudes of count complex values of a kernel: powers[i × step] = re² + im² of kernel[i], in
+// single precision.
+void Powers(const float* kernel, std::size_t count, float* powers, std::size_t step = 1);
 
 // The product of a spectrum with a kernel's squared magnitudes, the kernel and its conjugate in one step: both
 // parts of spectrum[i] times (powers[i] × scale), for i below count.

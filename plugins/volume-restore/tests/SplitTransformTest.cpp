@@ -158,39 +158,27 @@ TEST(SplitTransformColumnsTest, WorkBetweenTheColumnsTransformsMatchesWholeTrans
         std::copy_n(ours.get(), count, theirs.get());
         XSplitTransform forward(XSplitTransform::Direction::kForward, c.w, c.h, c.d, ours.get());
         XSplitTransform inverse(XSplitTransform::Direction::kInverse, c.w, c.h, c.d, ours.get());
-        // Each complex value times its index, so that a value worked on at the wrong place shows. The place of
-        // each value in the order of the work is kept: every place once, the same as a visit without transforms.
+        // Each complex value times its index, so that a value worked on at the wrong place shows.
         std::vector<int> seen(count / 2, 0);
-        constexpr std::size_t kNowhere = ~std::size_t(0);
-        std::vector<std::size_t> order(count / 2, kNowhere), visited(count / 2, kNowhere);
-        auto work = [](float* values, std::vector<int>& counts, std::vector<std::size_t>& places) {
-            return [values, &counts, &places](std::size_t begin, std::size_t end, std::size_t at) {
+        auto work = [](float* values, std::vector<int>& counts) {
+            return [values, &counts](std::size_t begin, std::size_t end) {
                 for (std::size_t i = begin; i < end; ++i) {
                     values[2 * i] *= float(i % 7);
                     values[2 * i + 1] *= float(i % 7);
                     ++counts[i];
-                    places.at(at + i - begin) = i;
                 }
             };
         };
         const std::size_t before = XSplitTransform::ExecutedCount();
         forward.ExecutePlanes(ours.get());
-        XSplitTransform::ExecuteColumnsThrough(forward, inverse, ours.get(), work(ours.get(), seen, order));
+        XSplitTransform::ExecuteColumnsThrough(forward, inverse, ours.get(), work(ours.get(), seen));
         inverse.ExecutePlanes(ours.get());
         EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
         EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; })) << c.w << " " << c.h;
-        EXPECT_EQ(std::count(order.begin(), order.end(), kNowhere), 0) << c.w << " " << c.h;
-        forward.VisitColumns([&](std::size_t begin, std::size_t end, std::size_t at) {
-            for (std::size_t i = begin; i < end; ++i)
-                visited.at(at + i - begin) = i;
-        });
-        EXPECT_EQ(visited, order) << c.w << " " << c.h;
-        EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
 
         std::vector<int> unused(count / 2, 0);
-        std::vector<std::size_t> unusedPlaces(count / 2, 0);
         forward.Execute(theirs.get());
-        work(theirs.get(), unused, unusedPlaces)(0, count / 2, 0);
+        work(theirs.get(), unused)(0, count / 2);
         inverse.Execute(theirs.get());
         float largest = 0;
         for (std::size_t i = 0; i < count; ++i)
@@ -200,6 +188,64 @@ TEST(SplitTransformColumnsTest, WorkBetweenTheColumnsTransformsMatchesWholeTrans
                 continue;
             ASSERT_NEAR(ours[i], theirs[i], 1e-5f * largest) << c.w << " " << c.h << " at " << i;
         }
+    }
+}
+
+// The columns' stage through a group's buffer, where the work sees the group's values column by column: work on
+// each value at its place in that layout gives what the same work on the spectrum in place gives, for groups that
+// divide the height and a shorter last one, an odd count of complex values a row and one plane.
+TEST(SplitTransformColumnsTest, WorkOnTheGroupsBuffersMatchesWorkOnTheSpectrum)
+{
+    struct Case {
+        std::size_t w, h, d;
+    };
+    for (const Case& c : { Case { 62, 30, 64 }, Case { 64, 30, 64 }, Case { 8, 6, 4 }, Case { 16, 8, 1 } }) {
+        const std::size_t count = (c.w + 2) * c.h * c.d;
+        Buffer ours = Allocate(count), theirs = Allocate(count);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> value(-2.0f, 5.0f);
+        std::generate_n(ours.get(), count, [&] { return value(random); });
+        std::copy_n(ours.get(), count, theirs.get());
+        XSplitTransform forward(XSplitTransform::Direction::kForward, c.w, c.h, c.d, ours.get());
+        XSplitTransform inverse(XSplitTransform::Direction::kInverse, c.w, c.h, c.d, ours.get());
+        // A factor for each complex value of the spectrum, and the same laid out as the buffers hold the values.
+        std::vector<float> factors(count / 2), laidOut(count / 2, -1.0f);
+        for (std::size_t i = 0; i < factors.size(); ++i)
+            factors[i] = float(i % 7) + 0.5f;
+        forward.VisitColumns([&](std::size_t begin, std::size_t end, std::size_t at, std::size_t step) {
+            for (std::size_t i = begin; i < end; ++i) {
+                float& place = laidOut.at(at + (i - begin) * step);
+                EXPECT_EQ(place, -1.0f) << "place " << at + (i - begin) * step << " taken twice";
+                place = factors[i];
+            }
+        });
+        ASSERT_EQ(std::count(laidOut.begin(), laidOut.end(), -1.0f), 0) << c.w << " " << c.h << " " << c.d;
+
+        const std::size_t before = XSplitTransform::ExecutedCount();
+        forward.ExecutePlanes(ours.get());
+        XSplitTransform::ExecuteColumnsThroughBuffer(
+            forward, inverse, ours.get(), [&](float* values, std::size_t n, std::size_t at) {
+                for (std::size_t j = 0; j < n; ++j) {
+                    values[2 * j] *= laidOut[at + j];
+                    values[2 * j + 1] *= laidOut[at + j];
+                }
+            });
+        inverse.ExecutePlanes(ours.get());
+        EXPECT_EQ(XSplitTransform::ExecutedCount() - before, 2u);
+
+        forward.ExecutePlanes(theirs.get());
+        XSplitTransform::ExecuteColumnsThrough(forward, inverse, theirs.get(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                theirs[2 * i] *= factors[i];
+                theirs[2 * i + 1] *= factors[i];
+            }
+        });
+        inverse.ExecutePlanes(theirs.get());
+        float largest = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            largest = std::max(largest, std::abs(theirs[i]));
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_NEAR(ours[i], theirs[i], 1e-5f * largest) << c.w << " " << c.h << " " << c.d << " at " << i;
     }
 }
 

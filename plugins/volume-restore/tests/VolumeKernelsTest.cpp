@@ -61,12 +61,15 @@ TEST(VolumeKernelsTest, SpectrumProductsMatchTheComplexProductToTheLastBit)
     }
 }
 
-// A count of complex values that is not a multiple of the eight taken at once.
+// A count of complex values that is not a multiple of the eight taken at once; the powers also a few places apart.
 TEST(VolumeKernelsTest, PowerProductsScaleBothPartsByTheKernelsSquaredMagnitudeToTheLastBit)
 {
     const std::vector<float> kernel = Random(2 * kColumns, 4);
-    std::vector<float> powers(kColumns, -1.0f);
+    std::vector<float> powers(kColumns, -1.0f), spread(3 * kColumns, -1.0f);
     volume_kernels::Powers(kernel.data(), kColumns, powers.data());
+    volume_kernels::Powers(kernel.data(), kColumns, spread.data(), 3);
+    for (std::size_t i = 0; i < spread.size(); ++i)
+        EXPECT_EQ(spread[i], i % 3 == 0 ? powers[i / 3] : -1.0f) << i;
     std::vector<float> ours = Random(2 * kColumns, 3), expected = ours;
     volume_kernels::MultiplyByPowers(ours.data() + 2 * kBegin, powers.data() + kBegin, 0.25f, kEnd - kBegin);
     for (std::size_t i = 0; i < kColumns; ++i) {
