@@ -154,14 +154,19 @@ __attribute__((target("avx2"), always_inline)) inline void GramQuadStep(
     const __m256d reciprocals = _mm256_div_pd(_mm256_set1_pd(1.0), w);
     const __m256d weighed = _mm256_cmp_pd(w, _mm256_setzero_pd(), _CMP_NEQ_UQ);
     __m256d row[N], quotients[N];
+    // Unrolled whole, so that the rows and the sums stay in registers.
+#pragma GCC unroll 8
     for (std::size_t j = 0; j < N; ++j) {
         row[j] = _mm256_cvtps_pd(_mm_loadu_ps(rows[j] + k));
         quotients[j] = _mm256_and_pd(_mm256_mul_pd(row[j], reciprocals), weighed);
     }
-    std::size_t pair = 0;
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < N; ++i)
-        for (std::size_t j = i; j < N; ++j, ++pair)
+#pragma GCC unroll 8
+        for (std::size_t j = i; j < N; ++j) {
+            const std::size_t pair = i * N - i * (i - 1) / 2 + (j - i);
             pairs[pair] = _mm256_add_pd(pairs[pair], _mm256_mul_pd(quotients[j], row[i]));
+        }
 }
 
 template <std::size_t N>
@@ -225,14 +230,20 @@ __attribute__((always_inline)) inline void ProjectionSums(std::size_t n, const f
 {
     m = std::min(m, kMaxValueArrays);
     std::array<std::array<Lanes, N>, kMaxValueArrays> acc {};
+    // Unrolled whole, so that the sums stay in registers.
     auto step = [&](const float* const* stepRows, const float* const* stepValues, std::size_t k) {
         std::array<Lanes, kMaxValueArrays> v;
-        for (std::size_t a = 0; a < m; ++a)
-            v[a] = Load<Lanes>(stepValues[a] + k);
+#pragma GCC unroll 2
+        for (std::size_t a = 0; a < kMaxValueArrays; ++a)
+            if (a < m)
+                v[a] = Load<Lanes>(stepValues[a] + k);
+#pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) {
             const Lanes row = Load<Lanes>(stepRows[i] + k);
-            for (std::size_t a = 0; a < m; ++a)
-                acc[a][i] += row * v[a];
+#pragma GCC unroll 2
+            for (std::size_t a = 0; a < kMaxValueArrays; ++a)
+                if (a < m)
+                    acc[a][i] += row * v[a];
         }
     };
     std::size_t k = begin;
@@ -324,10 +335,16 @@ __attribute__((target("avx2"))) std::size_t CombineEightAtATime(
     std::size_t k = begin;
     for (; k + kLanes <= end; k += kLanes) {
         __m256 values[N], combined[N];
+        // Unrolled whole, so that the values stay in registers.
+#pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i)
             values[i] = _mm256_loadu_ps(rows[i] + k);
-        for (std::size_t r = 0; r < outputs; ++r) {
+#pragma GCC unroll 8
+        for (std::size_t r = 0; r < N; ++r) {
+            if (r >= outputs)
+                break;
             __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+#pragma GCC unroll 8
             for (std::size_t i = 0; i < N; ++i) {
                 const __m256 product = _mm256_mul_ps(_mm256_set1_ps(factors[r * N + i]), values[i]);
                 low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(product)));
@@ -336,8 +353,10 @@ __attribute__((target("avx2"))) std::size_t CombineEightAtATime(
             combined[r] = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
         }
         // Every row's new values are formed before any is written: each takes all the old ones.
-        for (std::size_t r = 0; r < outputs; ++r)
-            _mm256_storeu_ps(rows[r] + k, combined[r]);
+#pragma GCC unroll 8
+        for (std::size_t r = 0; r < N; ++r)
+            if (r < outputs)
+                _mm256_storeu_ps(rows[r] + k, combined[r]);
     }
     return k;
 }
