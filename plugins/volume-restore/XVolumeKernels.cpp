@@ -286,12 +286,20 @@ void ProjectionSumsOfAnyCount(std::size_t n, const float* const* rows, std::size
     }
 }
 
+// N rows, or n of them when N is 0; the rows of a known count unrolled whole.
+template <std::size_t N>
 __attribute__((always_inline)) inline void StepFour(
     std::size_t n, const float* const* rows, const double* step, double lowest, float* values, std::size_t j)
 {
     Quad value = Load<Quad>(values + j);
-    for (std::size_t k = 0; k < n; ++k)
-        value += __builtin_convertvector(__builtin_convertvector(Load<Quad>(rows[k] + j), WideQuad) * step[k], Quad);
+    if constexpr (N != 0) {
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < N; ++k)
+            value += __builtin_convertvector(__builtin_convertvector(Load<Quad>(rows[k] + j), WideQuad) * step[k], Quad);
+    } else {
+        for (std::size_t k = 0; k < n; ++k)
+            value += __builtin_convertvector(__builtin_convertvector(Load<Quad>(rows[k] + j), WideQuad) * step[k], Quad);
+    }
     const float floor = float(lowest);
     const Quad floors { floor, floor, floor, floor };
     const auto below = __builtin_convertvector(value, WideQuad) < lowest;
@@ -457,6 +465,7 @@ static __attribute__((target("avx2,fma"))) inline __m256 Logarithms(__m256 x)
     static constexpr float kTerms[] = { 7.0376836292e-2f, -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f,
         1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f };
     __m256 p = _mm256_set1_ps(kTerms[0]);
+#pragma GCC unroll 16
     for (std::size_t i = 1; i < std::size(kTerms); ++i)
         p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(kTerms[i]));
     const __m256 t2 = _mm256_mul_ps(t, t);
@@ -592,17 +601,75 @@ __attribute__((target_clones("avx2", "default"))) void AddProjections(std::size_
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void AddStep(std::size_t n, const float* const* rows,
-    const double* step, double lowest, float* values, std::size_t begin, std::size_t end)
+template <std::size_t N>
+__attribute__((always_inline)) inline void Steps(std::size_t n, const float* const* rows, const double* step,
+    double lowest, float* values, std::size_t begin, std::size_t end)
 {
     std::size_t j = begin;
     for (; j + kQuad <= end; j += kQuad)
-        StepFour(n, rows, step, lowest, values, j);
+        StepFour<N>(n, rows, step, lowest, values, j);
     if (j == end)
         return;
     PaddedTail tail({ values }, rows, n, j, end, kQuad);
-    StepFour(n, tail.pointers.data() + 1, step, lowest, tail.pointers[0], 0);
+    StepFour<N>(n, tail.pointers.data() + 1, step, lowest, tail.pointers[0], 0);
     tail.CopyBack(0, values);
+}
+
+// Eight values of N rows at a time where the processor has AVX2, the same arithmetic: each row's eight products
+// in double precision, rounded to single and added in row order, then the floor, compared in double precision.
+// Answers where it stopped, short of the last few values.
+template <std::size_t N>
+__attribute__((target("avx2"))) std::size_t StepsEightAtATime(const float* const* rows, const double* step,
+    double lowest, float* values, std::size_t begin, std::size_t end)
+{
+    const __m256d floor = _mm256_set1_pd(lowest);
+    const __m256 floors = _mm256_set1_ps(float(lowest));
+    std::size_t j = begin;
+    for (; j + kLanes <= end; j += kLanes) {
+        __m256 value = _mm256_loadu_ps(values + j);
+#pragma GCC unroll 8
+        for (std::size_t k = 0; k < N; ++k) {
+            const __m256 row = _mm256_loadu_ps(rows[k] + j);
+            const __m256d factor = _mm256_set1_pd(step[k]);
+            const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(row)), factor));
+            const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(row, 1)), factor));
+            value = _mm256_add_ps(value, _mm256_set_m128(high, low));
+        }
+        // A mask of all ones becomes a float whose sign is set, which is all the blend reads.
+        const __m128 lowBelow = _mm256_cvtpd_ps(
+            _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(value)), floor, _CMP_LT_OQ));
+        const __m128 highBelow = _mm256_cvtpd_ps(
+            _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(value, 1)), floor, _CMP_LT_OQ));
+        _mm256_storeu_ps(values + j, _mm256_blendv_ps(value, floors, _mm256_set_m128(highBelow, lowBelow)));
+    }
+    return j;
+}
+
+template <std::size_t N>
+void StepsOfFew(const float* const* rows, const double* step, double lowest, float* values, std::size_t begin,
+    std::size_t end)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        begin = StepsEightAtATime<N>(rows, step, lowest, values, begin, end);
+    Steps<N>(N, rows, step, lowest, values, begin, end);
+}
+
+__attribute__((target_clones("avx2", "default"))) void AddStep(std::size_t n, const float* const* rows,
+    const double* step, double lowest, float* values, std::size_t begin, std::size_t end)
+{
+    switch (n) {
+    case 1:
+        return StepsOfFew<1>(rows, step, lowest, values, begin, end);
+    case 2:
+        return StepsOfFew<2>(rows, step, lowest, values, begin, end);
+    case 3:
+        return StepsOfFew<3>(rows, step, lowest, values, begin, end);
+    case 4:
+        return StepsOfFew<4>(rows, step, lowest, values, begin, end);
+    default:
+        return Steps<0>(n, rows, step, lowest, values, begin, end);
+    }
 }
 
 __attribute__((target_clones("avx2", "default"))) double SumOfSquaresOver(
