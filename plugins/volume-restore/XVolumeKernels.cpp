@@ -369,11 +369,48 @@ __attribute__((target("avx2"))) std::size_t CombineEightAtATime(
     return k;
 }
 
+// The same where the processor has AVX-512: the eight products go to double precision in one register.
+template <std::size_t N>
+__attribute__((target("avx512f"))) std::size_t CombineEightInOne(
+    std::size_t outputs, float* const* rows, const float* factors, std::size_t begin, std::size_t end)
+{
+    std::size_t k = begin;
+    for (; k + kLanes <= end; k += kLanes) {
+        __m256 values[N], combined[N];
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < N; ++i)
+            values[i] = _mm256_loadu_ps(rows[i] + k);
+#pragma GCC unroll 8
+        for (std::size_t r = 0; r < N; ++r) {
+            if (r >= outputs)
+                break;
+            // The conversions with a mask of all lanes: the plain ones start from an undefined register, which
+            // this compiler takes for an uninitialised value.
+            constexpr __mmask8 kAll = 0xff;
+            __m512d sum = _mm512_setzero_pd();
+#pragma GCC unroll 8
+            for (std::size_t i = 0; i < N; ++i)
+                sum = _mm512_add_pd(
+                    sum, _mm512_maskz_cvtps_pd(kAll, _mm256_mul_ps(_mm256_set1_ps(factors[r * N + i]), values[i])));
+            combined[r] = _mm512_maskz_cvtpd_ps(kAll, sum);
+        }
+        // Every row's new values are formed before any is written: each takes all the old ones.
+#pragma GCC unroll 8
+        for (std::size_t r = 0; r < N; ++r)
+            if (r < outputs)
+                _mm256_storeu_ps(rows[r] + k, combined[r]);
+    }
+    return k;
+}
+
 template <std::size_t N>
 std::size_t CombineWide(
     std::size_t outputs, float* const* rows, const float* factors, std::size_t begin, std::size_t end)
 {
+    static const bool widest = __builtin_cpu_supports("avx512f");
     static const bool wide = __builtin_cpu_supports("avx2");
+    if (widest)
+        return CombineEightInOne<N>(outputs, rows, factors, begin, end);
     return wide ? CombineEightAtATime<N>(outputs, rows, factors, begin, end) : begin;
 }
 
