@@ -339,8 +339,19 @@ double XFFTVolume::FindRealSum() const
 
 double XFFTVolume::RealSumOfBlock(const float* values, std::size_t begin, std::size_t end, std::size_t count)
 {
-    double sum = 0;
-    for (std::size_t i = begin; i + 1 < count && i < end; i += 2)
+    // Four partial sums, of the even indices 0, 2, 4 and 6 modulo 8 counted from begin, added in that order, and
+    // the last few after them: four additions under way at once instead of one.
+    end = std::min(end, count - std::min<std::size_t>(count, 1));
+    double sum0 = 0, sum2 = 0, sum4 = 0, sum6 = 0;
+    std::size_t i = begin;
+    for (; i + 8 <= end + 1; i += 8) {
+        sum0 += values[i];
+        sum2 += values[i + 2];
+        sum4 += values[i + 4];
+        sum6 += values[i + 6];
+    }
+    double sum = ((sum0 + sum2) + sum4) + sum6;
+    for (; i < end; i += 2)
         sum += values[i];
     return sum;
 }
