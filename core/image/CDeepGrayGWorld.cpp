@@ -715,16 +715,23 @@ __attribute__((target("avx2"))) void ShowStandardValues(
     UInt16* values, UInt8* shown, long count, const UInt8* lut, UInt16 mask, short bits)
 {
     constexpr long kStep = 32;
+    if (count < kStep) {
+        ShowValues(values, shown, count, lut, mask);
+        return;
+    }
     const StandardEntryMaker entries(mask, bits);
-    long column = 0;
-    for (; column + kStep <= count; column += kStep) {
+    // The last step overlaps the one before it (its values cut already stay as they are), so that no values are
+    // left for ShowValues.
+    for (long column = 0;; column += kStep) {
+        column = std::min(column, count - kStep);
         const __m256i first = entries(values + column);
         const __m256i second = entries(values + column + kStep / 2);
         // Packing works within 128-bit halves: the permutation puts the thirty-two bytes back in order.
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(shown + column), bytes);
+        if (column + kStep == count)
+            return;
     }
-    ShowValues(values + column, shown + column, count - column, lut, mask);
 }
 
 // bits: those of a standard LUT (0 for any other).

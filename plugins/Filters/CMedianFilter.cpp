@@ -419,6 +419,7 @@ CMedianFilter* CMedianFilter::ApplyFilter(CGWorld* source, CGWorld* destination,
     FailIfNull(source);
     abortRequest = false;
     running = true;
+    percentTold = -1;
     struct Idle {
         volatile bool& running;
         ~Idle() { running = false; }
@@ -471,7 +472,12 @@ bool CMedianFilter::BeforeRow(long rowsDone, long rowsToDo)
 {
     // One row has no span to divide by: it stays at 0 per cent until the pass completes.
     const long span = std::max(1L, rowsToDo - 1);
-    progress.SetStageProgress(1, std::min(100L, 100 * rowsDone / span), false);
+    // Told only when it changes: telling it costs more than ranking a row of a small window.
+    const long percent = std::min(100L, 100 * rowsDone / span);
+    if (percent != percentTold) {
+        percentTold = percent;
+        progress.SetStageProgress(1, percent, false);
+    }
     if (abortRequest)
         return false;
     CThread::Yield(0);

@@ -53,6 +53,8 @@ private:
     bool BeforeRow(long rowsDone, long rowsToDo);
     void InitProgress();
 
+    // The progress last told in this pass (-1 for none).
+    long percentTold = -1;
     volatile bool abortRequest = false;
     volatile bool running = false;
     CStagedProcess progress;

@@ -171,6 +171,9 @@ template <typename T> [[gnu::always_inline]] inline long NetworkBlocks(const Net
 // plane's width, written to out[left] onwards.
 struct ColumnsJob {
     const void* rows[3];
+    // A row the windows of the rows below read first, fetched into the caches meanwhile (rows a page long or more
+    // each start where the processor's own fetching ahead stops); null for none.
+    const void* ahead;
     long left;
     long pixels;
     long width;
@@ -192,6 +195,7 @@ template <typename T, size_t kBytes> [[gnu::always_inline]] inline long SortedCo
     if (job.pixels < kLanes)
         return 0;
     const T* const* rows = reinterpret_cast<const T* const*>(job.rows);
+    const T* ahead = static_cast<const T*>(job.ahead);
     T* out = static_cast<T*>(job.out);
     // Index k of a stretch's sorted columns holds column first - 1 + k.
     T low[kStretch + 2], middle[kStretch + 2], high[kStretch + 2];
@@ -207,6 +211,8 @@ template <typename T, size_t kBytes> [[gnu::always_inline]] inline long SortedCo
         const long at = from - (first - 1);
         EachVector<kLanes>(
             to - from, [&](long x) __attribute__((always_inline)) {
+                if (ahead)
+                    __builtin_prefetch(ahead + from + x);
                 Vector a, b, c;
                 Load(a, rows[0] + from + x);
                 Load(b, rows[1] + from + x);
@@ -276,20 +282,51 @@ __attribute__((target("avx2"))) long SortedColumnsAvx2_16(const ColumnsJob& job)
     return SortedColumnBlocks<UInt16, 32>(job);
 }
 
+__attribute__((target("avx512f,avx512bw"))) long SortedColumnsAvx512_8(const ColumnsJob& job)
+{
+    return SortedColumnBlocks<UInt8, 64>(job);
+}
+
+__attribute__((target("avx512f,avx512bw"))) long SortedColumnsAvx512_16(const ColumnsJob& job)
+{
+    return SortedColumnBlocks<UInt16, 64>(job);
+}
+
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 
+bool HasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+// A row shorter than the widest vector goes to the next narrower one that fits it.
+long SortedColumnsWidest(const ColumnsJob& job, long (*avx512)(const ColumnsJob&), long (*avx2)(const ColumnsJob&),
+    long (*baseline)(const ColumnsJob&))
+{
+    if (HasAvx512())
+        if (const long done = avx512(job))
+            return done;
+    if (HasAvx2())
+        if (const long done = avx2(job))
+            return done;
+    return baseline(job);
+}
+
 template <> long SortedColumns<UInt8>(const ColumnsJob& job, bool widest)
 {
-    return widest && HasAvx2() ? SortedColumnsAvx2_8(job) : SortedColumnsBaseline8(job);
+    return widest ? SortedColumnsWidest(job, SortedColumnsAvx512_8, SortedColumnsAvx2_8, SortedColumnsBaseline8)
+                  : SortedColumnsBaseline8(job);
 }
 
 template <> long SortedColumns<UInt16>(const ColumnsJob& job, bool widest)
 {
-    return widest && HasAvx2() ? SortedColumnsAvx2_16(job) : SortedColumnsBaseline16(job);
+    return widest ? SortedColumnsWidest(job, SortedColumnsAvx512_16, SortedColumnsAvx2_16, SortedColumnsBaseline16)
+                  : SortedColumnsBaseline16(job);
 }
 #else
 template <> long SortedColumns<UInt8>(const ColumnsJob& job, bool)
@@ -519,8 +556,9 @@ template <typename T> void MedianRows<T>::Row(long y, T* out)
     top = std::max(0L, y - window.Above());
     bottom = std::min(plane.height, y - window.Above() + window.height);
     if (network && window.height == 3 && window.width == 3 && bottom - top == 3 && steps != MedianSteps::kEachPixel) {
-        const ColumnsJob job { { plane.Row(top), plane.Row(top + 1), plane.Row(top + 2) }, left, right - left,
-            plane.width, out };
+        // Two rows below the window: the row after next reads it first.
+        const ColumnsJob job { { plane.Row(top), plane.Row(top + 1), plane.Row(top + 2) },
+            top + 4 < plane.height ? plane.Row(top + 4) : nullptr, left, right - left, plane.width, out };
         if (SortedColumns<T>(job, steps == MedianSteps::kWidest))
             return;
     }
