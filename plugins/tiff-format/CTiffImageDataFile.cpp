@@ -506,17 +506,26 @@ UInt8* CTiffImageDataFile::RunBuffer(size_t bytes)
     return runBuffer.get();
 }
 
+void CTiffImageDataFile::DropLargeRunBuffer()
+{
+    if (runBytes > kMostRunBytes) {
+        runBuffer.reset();
+        runBytes = 0;
+    }
+}
+
 int CTiffImageDataFile::WalkStrips(long bytesPerLine, long height, size_t* strip, bool zeroFails,
     const std::function<void(long row, const UInt8* bytes)>& row)
 {
     // Strips that follow each other in the file are read together, up to a buffer of kMostRunBytes that stays in
-    // the processor's cache while its rows are taken from it.
+    // the processor's cache while its rows are taken from it (larger only for a row that does not fit it).
     struct Piece {
         unsigned long long at;
         long y, rows;
     };
     std::vector<Piece> run;
     unsigned long long runStart = 0, runEnd = 0;
+    ScopeGuard drop([this] { DropLargeRunBuffer(); });
     auto flush = [&] {
         if (run.empty())
             return;
@@ -527,14 +536,22 @@ int CTiffImageDataFile::WalkStrips(long bytesPerLine, long height, size_t* strip
                 row(piece.y + r, buffer + (piece.at - runStart) + r * bytesPerLine);
         run.clear();
     };
+    // A strip of more rows than a run holds is read a run's rows at a time.
+    const long runRows = std::max(1L, long(kMostRunBytes / (unsigned long long)bytesPerLine));
     const bool whole = VisitStrips(bytesPerLine, height, strip, zeroFails, [&](long y, long rows, UInt32 offset) {
-        const unsigned long long bytes = (unsigned long long)rows * (unsigned long long)bytesPerLine;
-        if (!run.empty() && (offset != runEnd || runEnd - runStart + bytes > kMostRunBytes))
-            flush();
-        if (run.empty())
-            runStart = runEnd = offset;
-        run.push_back({ offset, y, rows });
-        runEnd = offset + bytes;
+        for (unsigned long long at = offset; rows > 0;) {
+            const long taken = std::min(rows, runRows);
+            const unsigned long long bytes = (unsigned long long)taken * (unsigned long long)bytesPerLine;
+            if (!run.empty() && (at != runEnd || runEnd - runStart + bytes > kMostRunBytes))
+                flush();
+            if (run.empty())
+                runStart = runEnd = at;
+            run.push_back({ at, y, taken });
+            runEnd = at + bytes;
+            at += bytes;
+            y += taken;
+            rows -= taken;
+        }
     });
     flush();
     return whole ? 1 : 0;

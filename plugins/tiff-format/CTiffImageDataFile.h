@@ -165,8 +165,10 @@ private:
     int WalkStrips(long lineBytes, long height, size_t* strip, bool zeroFails,
         const std::function<void(long row, const UInt8* bytes)>& row);
     long RowsPerStrip(long lineBytes, long height);
-    // The buffer strips are read into, at least bytes long; kept from one read to the next.
+    // The buffer strips are read into, at least bytes long; kept from one read to the next unless a row larger
+    // than a run made it larger (DropLargeRunBuffer, once its rows are taken).
     UInt8* RunBuffer(size_t bytes);
+    void DropLargeRunBuffer();
     // Whether the loaded directory's samples are 8 bits in one plane (for RGB: R, G, B rows).
     bool HasChunkyRGB8();
     // The loaded directory's PhotometricInterpretation; WhiteIsZero when missing or not a number.
