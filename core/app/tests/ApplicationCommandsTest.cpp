@@ -409,6 +409,10 @@ TEST_F(ApplicationCommandsTest, TheWindowsScaleBarIsSavedAndOpenedWithTheFile)
     Set(document->GetScaleBar(), chosen);
     gFileFilterManager->SelectAFileType(nullptr);
     ASSERT_TRUE(gFileFilterManager->DoSaveAs(document, files_test::SpecOf(folder, "scaled.liff")));
+    // The independent reader finds the block.
+    const std::string read = files_test::RunPython(quorvex_test::TestDataPath("../../files/tests/liff_reader.py"),
+        "'" + folder + "/scaled.liff' '" + folder + "'");
+    EXPECT_NE(read.find("corner=3 colour=65535,0,0 bar=77"), std::string::npos) << read;
 
     ASSERT_TRUE(gFileFilterManager->DoOpen(files_test::SpecOf(folder, "scaled.liff")));
     CBenchMainDocument* opened = app->GetLastDocAdded();
