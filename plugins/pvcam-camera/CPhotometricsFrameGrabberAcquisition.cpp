@@ -233,7 +233,7 @@ void CPhotometricsFrameGrabber::AcquireOne(const CRect& source, const CRect& des
     if (bitShift != 0)
         ShiftBits(deep, bitShift);
     if (deep->GetColourInfo() == bitDepth)
-        deep->DeepBufferToGWorld();
+        RefreshDeepViewHere(*deep);
     else
         deep->SetBitsDepth(bitDepth, 0);
     if (!separate)

@@ -241,6 +241,14 @@ void MeasureWhiteBalance(CFrameGrabber& grabber, short noLight, double& gamma, d
     resetFactors.Dismiss();
 }
 
+void RefreshDeepViewHere(CDeepGrayGWorld& image)
+{
+    Rect bounds;
+    image.GetSize(&bounds);
+    const CDeepGrayGWorld::RowWriter writer(image, bounds);
+    writer.Rows(0, bounds.bottom - bounds.top, nullptr);
+}
+
 void CopyRawBits16Bit(
     const UInt16* buffer, const CRect& area, const CRect& source, const CRect& destination, CDeepGrayGWorld& image)
 {

@@ -58,6 +58,11 @@ float LoadFactor(const UInt8* at);
 // and the failure keeps its error and message.
 void LogFailureBeingHandled(short level);
 
+// The deep image's 8-bit view made again from all its values (what DeepBufferToGWorld does) on the calling thread
+// alone: sharing a camera frame's view among the processors' threads costs about what it saves, and leaves the
+// frame's lines in their caches, from where the next frame's transfer must take them back.
+void RefreshDeepViewHere(CDeepGrayGWorld& image);
+
 // Copies a frame of 16-bit pixels (rows of area's width) from source into the deep image at destination; the rest
 // of the image becomes white (0xFFFF) when the destination does not cover it. Nothing is read or written outside
 // the area or the image. The display image is rebuilt.
