@@ -8,11 +8,17 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/EventLoopTimers.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -91,9 +97,13 @@ template <class Steps> SInt32 Answered(Steps steps)
     return noErr;
 }
 
-void SendWord(uint16_t word)
+// The command's two bytes, high first, written in one store: the device reads them as one word, which the
+// processor cannot forward from two byte stores still on their way to the cache.
+inline void SendWord(uint16_t word)
 {
-    const uint8_t bytes[2] = { uint8_t(word >> 8), uint8_t(word & 0xFF) };
+    const uint16_t highFirst = std::endian::native == std::endian::little ? __builtin_bswap16(word) : word;
+    uint8_t bytes[2];
+    std::memcpy(bytes, &highFirst, sizeof bytes);
     Check(gShim.connected->WritePipe(kOutPipe, bytes, 2));
 }
 
@@ -320,16 +330,28 @@ void StartTimer()
         gShim.timer = nullptr;
 }
 
-// Codes truncated toward zero; 4095 / 10 V is exact, so the product truncates as the quotient would.
+// Codes truncated toward zero; 4095 / 10 V is exact, so the product truncates as the quotient would. At or below
+// the lowest voltage (and for a NaN) 0, at or above the top 4095: the clamps are the processor's maximum and
+// minimum rather than branches on the voltage, whose mispredictions cost more than the whole conversion.
 uint16_t DacCode(double volts, double lowest)
 {
     constexpr double kSpan = 10.0;
     constexpr double kCodesPerVolt = 4095 / kSpan;
-    if (!(volts > lowest))
-        return 0;
-    if (volts >= lowest + kSpan)
-        return 4095;
-    return uint16_t((volts - lowest) * kCodesPerVolt);
+    const double codes = (volts - lowest) * kCodesPerVolt;
+#if defined(__SSE2__)
+    return uint16_t(_mm_cvttsd_si32(_mm_min_sd(_mm_max_sd(_mm_set_sd(codes), _mm_setzero_pd()), _mm_set_sd(4095.0))));
+#else
+    const double above = codes > 0.0 ? codes : 0.0;
+    return uint16_t(above < 4095.0 ? above : 4095.0);
+#endif
+}
+
+// The word that sets DAC port 0 (-5 to +5 volts) or 1 (0 to 10 volts).
+uint16_t DacWord(UInt32 port, double volts)
+{
+    static constexpr double kLowest[2] = { -5.0, 0.0 };
+    static constexpr uint16_t kCommand[2] = { kDac0, kDac1 };
+    return uint16_t(kCommand[port] + DacCode(volts, kLowest[port]));
 }
 
 } // namespace
@@ -434,7 +456,7 @@ SInt32 QuilletWriteDAC(UInt32 port, double volts)
         return noErr;
     if (!QuilletIsConnected())
         return kErrControllerNotConnected;
-    const uint16_t word = port == 0 ? uint16_t(kDac0 + DacCode(volts, -5.0)) : uint16_t(kDac1 + DacCode(volts, 0.0));
+    const uint16_t word = DacWord(port, volts);
     return Answered([word] { SendWord(word); });
 }
 

@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 using devices::SimulatedUsbHost;
 using devices::SimulatedZephraBox;
@@ -150,6 +152,29 @@ TEST_F(ZephraBoxTest, ABoxHeldByAnotherProcessIsTriedFiveTimesASecondApartAndThe
     EXPECT_TRUE(QuilletIsConnected());
     QuilletClose();
     devices::UsbHost::Use(&host);
+}
+
+// The codes at and next to each end of both ranges, and beyond them: the clamps meet the truncated codes there.
+TEST_F(ZephraBoxTest, TheDacCodesMeetTheirClampsAtBothEnds)
+{
+    SimulatedZephraBox& programmed = Plug(true);
+    CZephra2Device& device = Device();
+    programmed.ForgetTraffic();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        UInt32 port;
+        double volts;
+        uint16_t word;
+    } cases[] = { { 0, -5.0, 0x3000 }, { 0, -4.9999, 0x3000 }, { 0, -4.99, 0x3004 }, { 0, 4.999, 0x3FFE },
+        { 0, std::nextafter(5.0, 0.0), 0x3FFF }, { 0, 5.0, 0x3FFF }, { 0, -infinity, 0x3000 }, { 0, infinity, 0x3FFF },
+        { 1, -0.0, 0x4000 }, { 1, 0.01, 0x4004 }, { 1, 9.999, 0x4FFE }, { 1, 10.0, 0x4FFF },
+        { 1, -std::nan(""), 0x4000 }, { 1, infinity, 0x4FFF } };
+    Words expected;
+    for (const auto& one : cases) {
+        EXPECT_EQ(device.WriteDAC(one.port, one.volts), 0);
+        expected.push_back(one.word);
+    }
+    EXPECT_EQ(programmed.Words(), expected);
 }
 
 TEST_F(ZephraBoxTest, ThePortsSendTheirWordsAndTheDacsClampTheirVoltages)
