@@ -272,6 +272,6 @@ void COlympusAperture::FindApertureRanges(long objective)
     }
     toolbox::StoreBE16(Entry(record, 0, objective), UInt16(minimum));
     toolbox::StoreBE16(Entry(record, kMaximumsOffset, objective), UInt16(maximum));
-    StoreManagerRecord('OMap', short(gRB + itsSlot), std::exchange(record, nullptr));
+    StoreChangedManagerRecord('OMap', short(gRB + itsSlot), std::exchange(record, nullptr));
     UpdateApertureRanges(objective);
 }

@@ -356,7 +356,7 @@ void COlympusMicroscope::DiscoverSettings()
     });
     if (!Discover(record))
         Failure(kSilentFailure, 0);
-    StoreManagerRecord('OMpp', gRB, std::exchange(record, nullptr));
+    StoreChangedManagerRecord('OMpp', gRB, std::exchange(record, nullptr));
     SInt32 count = SInt32(GetObjCount());
     BroadcastChange(kObjectiveCountChanged, &count);
 }

@@ -23,6 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
 
 using olympus_test::Lines;
 using olympus_test::OlympusTest;
@@ -297,6 +303,52 @@ TEST_F(OlympusDevicesTest, TheDiscoveryRecordsWhatTheStandAcceptsAndAStopKeepsTh
     StopHost();
     EXPECT_EQ(Sent("OBS ").size(), 72u) << "one discovery tried the combinations";
     EXPECT_EQ(Sent("OBJ ").size(), 8u + 1u) << "the stopped one moved to the first objective only";
+}
+
+// Each file of the preferences folder as it is on disk (its resource fork lies beside it): a file replaced, even
+// with the same bytes, is a new file.
+std::map<std::string, std::pair<ino_t, long long>> FolderIdentity(const std::string& file)
+{
+    std::map<std::string, std::pair<ino_t, long long>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path())) {
+        struct stat info = {};
+        ::stat(entry.path().c_str(), &info);
+        files[entry.path().filename().string()] = { info.st_ino, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec };
+    }
+    return files;
+}
+
+// A manager's record written again with the same bytes leaves the preferences as they were; other bytes replace
+// it. A stand discovered again as it was is told of all the same.
+TEST_F(OlympusDevicesTest, ARecordStoredAgainAsItWasLeavesThePreferencesFileAlone)
+{
+    const std::string file = quorvex_test::PrefFilePath(false);
+    const auto record = [](UInt8 first) {
+        Handle made = NewHandleClear(120);
+        (*made)[0] = char(first);
+        return made;
+    };
+    StoreChangedManagerRecord('OMpp', kBase, record(1));
+    const auto before = FolderIdentity(file);
+    StoreChangedManagerRecord('OMpp', kBase, record(1));
+    EXPECT_EQ(FolderIdentity(file), before);
+    StoreChangedManagerRecord('OMpp', kBase, record(0));
+    EXPECT_NE(FolderIdentity(file), before);
+    Handle stored = GetPrefResource('OMpp', kBase, kUserPrefLevel);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)[0], 0);
+    DisposeHandle(stored);
+
+    StartAll({ "--objectives", "5" });
+    COlympusMicroscope* stand = module->GetMicroscope();
+    for (int pass = 0; pass < 2; ++pass) {
+        quorvex_test::BroadcastWatcher watch;
+        watch.DependUpon(stand);
+        toolbox::AnswerNextAlert(1);
+        stand->DoMenuCommand(kBase + COlympusMicroscope::kDiscoverCommand);
+        EXPECT_EQ(StoredSetup(), SetupFlags({}, 5));
+        EXPECT_EQ(watch.Count(kObjectiveCountChanged), 1);
+    }
 }
 
 // A stand that goes quiet, garbles its replies or answers a byte at a time once online holds no idle pass over

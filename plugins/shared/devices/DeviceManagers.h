@@ -63,3 +63,7 @@ private:
 // Writes a record a manager made into the user's preferences (a null record writes nothing); the preferences
 // keep it, or it is disposed of when the file cannot be opened.
 void StoreManagerRecord(OSType type, SInt16 id, Handle record);
+// StoreManagerRecord, unless the preferences already answer a record of the same bytes for the type and id (the
+// record is then disposed of): writing it again would replace the preferences file all the same, with two flushes
+// to the disk that cost more than a stand's discovery of its settings.
+void StoreChangedManagerRecord(OSType type, SInt16 id, Handle record);
