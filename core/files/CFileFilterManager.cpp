@@ -484,7 +484,11 @@ bool CFileFilterManager::DoOpen(CImageDataFile* file, CBenchMainDocument* docume
         document->NumberReadLayers(before);
         layers->SetBroadcasting(true);
         layers->DeferSorting(false);
-        document->SetChanged(false);
+        // A new document is its file as read; layers read into an open one are a change it has not saved.
+        if (newDocument)
+            document->SetChanged(false);
+        else if (layers->CountLayers() > before)
+            document->SetChanged(true);
     } catch (const CException&) {
         layers->SetBroadcasting(true);
         layers->DeferSorting(false);

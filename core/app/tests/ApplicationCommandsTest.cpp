@@ -459,3 +459,26 @@ TEST_F(ApplicationCommandsTest, AFileDroppedOnTheWindowThatFailsInALateImageLeav
 }
 
 } // namespace
+
+// The layers a dropped file brings are a change the document has not saved, whether it had changes of its own or
+// none: closing it afterwards asks to save instead of losing them.
+TEST_F(ApplicationCommandsTest, AFileDroppedOnTheWindowLeavesTheDocumentChanged)
+{
+    const std::string folder = quorvex_test::TestHome().MakeFolder("liff-files");
+    {
+        liff_test::Document source;
+        for (int seed = 1; seed <= 2; ++seed)
+            source.AddLayer(8, "dropped", seed);
+        liff_test::Save(source, files_test::SpecOf(folder, "dropped.liff"));
+    }
+    for (const bool changedBefore : { false, true }) {
+        SCOPED_TRACE(changedBefore ? "with changes of its own" : "saved");
+        CBenchMainDocument* document = NewDocumentWithLayers();
+        CLayerManager* layers = document->GetLayerManager();
+        const long count = layers->CountLayers();
+        document->SetChanged(changedBefore);
+        gFileFilterManager->DoOpen(files_test::SpecOf(folder, "dropped.liff"), kLiffFileType, 1, 1, false, document);
+        EXPECT_EQ(layers->CountLayers(), count + 2);
+        EXPECT_TRUE(document->GetChanged());
+    }
+}
