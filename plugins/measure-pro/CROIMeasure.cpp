@@ -65,6 +65,7 @@ void CROIMeasure::TakeStatistics(CROIStats& stats)
 {
     stats.FillAreaRec(&record);
     exactMean = stats.GetExactMean();
+    exactDeviation = stats.GetExactDeviation();
 }
 
 double CROIMeasure::GetRawMean() const
@@ -127,7 +128,7 @@ double CROIMeasure::GetModeCal(CBenchMainDocument* document) const
 
 double CROIMeasure::GetStandardDeviation(CBenchMainDocument*) const
 {
-    return UInt16(record.standardDeviation);
+    return std::isfinite(exactDeviation) ? exactDeviation : double(UInt16(record.standardDeviation));
 }
 
 void CROIMeasure::CalcCOG()
@@ -219,7 +220,7 @@ void CROIMeasure::GetFrom(CStream& stream)
     if (record.region)
         DisposeRgn(record.region);
     record = read;
-    exactMean = std::numeric_limits<double>::quiet_NaN();
+    exactMean = exactDeviation = std::numeric_limits<double>::quiet_NaN();
     creationNumber = created;
     centre = gravity;
     xScale = x;

@@ -34,7 +34,8 @@ public:
     double GetYScale() const { return yScale; }
     UInt32 GetFlags() const { return flags; }
     void SetFlags(UInt32 value) { flags = value; }
-    // The statistics into the record, and their mean with its fraction, which the record's field truncates.
+    // The statistics into the record, and their mean and deviation with their fractions, which the record's fields
+    // give as whole numbers.
     void TakeStatistics(CROIStats& stats);
     // The mean as measured: with its fraction while the measure has it, else the record's whole number (which is
     // all a stored measure keeps).
@@ -49,6 +50,7 @@ public:
     double GetMinCal(CBenchMainDocument* document) const;
     double GetMeanCal(CBenchMainDocument* document) const;
     double GetModeCal(CBenchMainDocument* document) const;
+    // The deviation as measured, like the mean: with its fraction while the measure has it.
     double GetStandardDeviation(CBenchMainDocument* document) const;
     void CalcCOG();
     // The centre of gravity worked out already (as CalcCOG would).
@@ -63,6 +65,7 @@ private:
 
     AreaMeasureRecord record {};
     double exactMean = std::numeric_limits<double>::quiet_NaN();
+    double exactDeviation = std::numeric_limits<double>::quiet_NaN();
     UInt32 creationNumber = kNoMeasureNumber;
     Point centre {};
     double xScale = 1.0;

@@ -57,7 +57,7 @@ resource 'mCol' (9801) {
     pstring "Width", pstring "width", pstring "", byte 0, byte 50, word 66, word 67, word 4,
     pstring "Height", pstring "height", pstring "", byte 0, byte 50, word 66, word 67, word 4,
     pstring "Mean", pstring "mean", pstring "", byte 0, byte 50, word 66, word 67, word 0,
-    pstring "SD", pstring "sd", pstring "", byte 0, byte 45, word 66, word 67, word 2,
+    pstring "SD", pstring "sd", pstring "", byte 0, byte 45, word 66, word 67, word 0,
     pstring "Min", pstring "min", pstring "", byte 0, byte 45, word 66, word 67, word 2,
     pstring "Max", pstring "max", pstring "", byte 0, byte 45, word 66, word 67, word 2,
     pstring "Mode", pstring "rawMode", pstring "", byte 0, byte 50, word 66, word 67, word 3,

@@ -281,9 +281,10 @@ TEST_F(DirectorTest, ExportsReadByPythonCsvKeepTheirColumns)
         "???\n");
 }
 
-// An area's mean keeps its fraction in the table and its export, on an 8-bit layer (turned round from the index)
-// and on a deep one; the stored form holds the whole number of the area record, so a measure read back shows that.
-TEST_F(DirectorTest, AnAreasMeanKeepsItsFractionWhereverTheTableShowsIt)
+// An area's mean and standard deviation (about the exact mean, over the pixels as a whole population) keep their
+// fractions in the table and its export, on an 8-bit layer (the mean turned round from the index) and on a deep one;
+// the stored form holds the whole numbers of the area record, so a measure read back shows those.
+TEST_F(DirectorTest, AnAreasMeanAndDeviationKeepTheirFractionsWhereverTheTableShowsThem)
 {
     {
         CGWLocker lock(layer->GetImage(), false);
@@ -316,18 +317,19 @@ TEST_F(DirectorTest, AnAreasMeanKeepsItsFractionWhereverTheTableShowsIt)
         std::filesystem::remove(path);
         director->ExportMeasures(2, MFileSpec(MFileSpec(folder), "areas.txt"));
         return quorvex_test::CommandOutput("/usr/bin/python3 -c \"import csv; rows = list(csv.reader(open('" + path
-            + "', newline=''), delimiter='\\t')); m, c = rows[0].index('Mean'), rows[0].index('Cal. Mean'); "
-              "print(' '.join(r[m] + '/' + r[c] for r in rows[1:]))\"");
+            + "', newline=''), delimiter='\\t')); m, c, d = rows[0].index('Mean'), rows[0].index('Cal. Mean'), "
+              "rows[0].index('SD'); print(' '.join(r[m] + '/' + r[c] + '/' + r[d] for r in rows[1:]))\"");
     };
-    EXPECT_EQ(exported(), "244.667/10.333 553.333/553.333\n");
+    EXPECT_EQ(exported(), "244.667/10.333/0.471 553.333/553.333/0.471\n");
     auto* shown = static_cast<CROIMeasure*>(director->GetListByTable(2)->NthItem(2));
     EXPECT_EQ(shown->GetAreaRec().meanIntensity, 553);
+    EXPECT_EQ(shown->GetAreaRec().standardDeviation, 0);
 
     Handle block = Block();
     director->ClearAllMeasures();
     Read(block);
     DisposeHandle(block);
-    EXPECT_EQ(exported(), "245.000/10.000 553.000/553.000\n");
+    EXPECT_EQ(exported(), "245.000/10.000/0 553.000/553.000/0\n");
 }
 
 // An export to a new name that is killed leaves no file or the whole one, never an empty or partial one.

@@ -89,6 +89,9 @@ std::string Summary(const CROIStats& stats)
     out << stats.GetPixelCount() << " " << stats.GetMin() << " " << stats.GetMax() << " " << stats.GetMean() << " "
         << stats.GetStandardDeviation() << " " << stats.GetMode() << " " << stats.GetDepth() << " "
         << stats.GetHistogram().size();
+    char exact[64];
+    std::snprintf(exact, sizeof exact, " %.6f %.6f", stats.GetExactMean(), stats.GetExactDeviation());
+    out << exact;
     const std::vector<UInt32> bins = stats.GetHistogram();
     for (size_t v = 0; v < bins.size(); ++v)
         if (bins[v])
@@ -99,7 +102,8 @@ std::string Summary(const CROIStats& stats)
 } // namespace
 
 // The reference: the pixels inside the mask, read as the statistics read them, binned; the mean truncated, the
-// variance about it truncated before the root, the lowest of the most frequent values.
+// variance about it truncated before the root, the lowest of the most frequent values; and numpy's own mean and
+// population deviation (ddof 0) of the same pixels.
 TEST_F(ROIStatsTest, StatisticsOfEveryImageKindMatchNumpyOnTheSameMask)
 {
     if (!quorvex_test::HaveNumpy())
@@ -141,6 +145,7 @@ TEST_F(ROIStatsTest, StatisticsOfEveryImageKindMatchNumpyOnTheSameMask)
                   "n = len(v); mean = int(v.sum()) // n\n"
                   "var = int((h * (np.arange(bins, dtype=np.int64) - mean) ** 2).sum()) // n\n"
                   "out = [n, v.min(), v.max(), mean, int(np.sqrt(var)), int(np.argmax(h)), code, bins]\n"
+                  "out += ['%.6f' % v.mean(), '%.6f' % v.std(ddof=0)]\n"
                   "out += ['%d:%d' % (i, h[i]) for i in np.nonzero(h)[0]]\n"
                   "print(' '.join(str(x) for x in out))\n";
         EXPECT_EQ(Summary(stats), NumpyOutput(script.str(), { ArrayOf("mask", "uint8", mask), pixels }));
@@ -175,10 +180,12 @@ TEST_F(ROIStatsTest, RegionOutsideTheLayerGivesZerosAndUncomputedValuesStartUnse
     EXPECT_EQ(stats.GetObjectCount(), -1);
     EXPECT_EQ(stats.GetMin(), UInt32(-1));
     EXPECT_TRUE(std::isnan(stats.GetExactMean()));
+    EXPECT_TRUE(std::isnan(stats.GetExactDeviation()));
     stats.CalcStats(false, false);
     EXPECT_EQ(stats.GetArea(), 0.0);
     EXPECT_EQ(stats.GetMin() + stats.GetMax() + stats.GetMean() + stats.GetMode() + stats.GetStandardDeviation(), 0u);
     EXPECT_EQ(stats.GetExactMean(), 0.0);
+    EXPECT_EQ(stats.GetExactDeviation(), 0.0);
 }
 
 TEST_F(ROIStatsTest, ARegionLeavingTheLayerIsCutInACopyAndTheCallersStaysWhole)
@@ -206,9 +213,9 @@ TEST_F(ROIStatsTest, SmallValueSetsGiveTheMeanTruncatedAndWithItsFractionTheDevi
     struct Case {
         std::vector<UInt8> values;
         UInt32 mean, deviation, mode;
-        double exactMean;
-    } cases[] = { { { 3, 3, 7, 7 }, 5, 2, 3, 5.0 }, { { 1, 2 }, 1, 0, 1, 1.5 }, { { 0, 10 }, 5, 5, 0, 5.0 },
-        { { 2, 2, 3 }, 2, 0, 2, 7.0 / 3 } };
+        double exactMean, exactDeviation;
+    } cases[] = { { { 3, 3, 7, 7 }, 5, 2, 3, 5.0, 2.0 }, { { 1, 2 }, 1, 0, 1, 1.5, 0.5 },
+        { { 0, 10 }, 5, 5, 0, 5.0, 5.0 }, { { 2, 2, 3 }, 2, 0, 2, 7.0 / 3, std::sqrt(2.0) / 3 } };
     for (const Case& c : cases) {
         auto* image = new CGWorld(&bounds, 136, nullptr, 0);
         {
@@ -220,6 +227,7 @@ TEST_F(ROIStatsTest, SmallValueSetsGiveTheMeanTruncatedAndWithItsFractionTheDevi
         EXPECT_EQ(stats.GetMean(), c.mean);
         EXPECT_DOUBLE_EQ(stats.GetExactMean(), c.exactMean);
         EXPECT_EQ(stats.GetStandardDeviation(), c.deviation);
+        EXPECT_DOUBLE_EQ(stats.GetExactDeviation(), c.exactDeviation);
         EXPECT_EQ(stats.GetMode(), c.mode);
     }
 }

@@ -245,7 +245,7 @@ void CROIStats::CalcStats(unsigned char black, unsigned char white)
     WorkOutDepth(bins);
     area = std::numeric_limits<double>::quiet_NaN();
     maximum = mean = mode = kNotComputed;
-    exactMean = std::numeric_limits<double>::quiet_NaN();
+    exactMean = exactDeviation = std::numeric_limits<double>::quiet_NaN();
     histogram.clear();
     sortedCount = 0;
     sparse = false;
@@ -361,18 +361,23 @@ template <typename EachCount> void CROIStats::Summarise(EachCount eachCount)
     area = double(pixelCount) * sx * sy;
     if (pixelCount == 0) {
         minimum = maximum = mean = mode = 0;
-        exactMean = 0;
+        exactMean = exactDeviation = 0;
         deviation = 0;
         return;
     }
     mean = UInt32(SInt64(sum) / SInt64(pixelCount));
     exactMean = double(sum) / double(pixelCount);
+    // The record's field keeps its whole number about the truncated mean; the exact one is about the exact mean.
     UInt64 squares = 0;
+    double exactSquares = 0;
     eachCount([&](UInt32 value, UInt32 count) {
         const SInt64 difference = SInt64(value) - SInt64(mean);
         squares += UInt64(count) * UInt64(difference * difference);
+        const double exactDifference = double(value) - exactMean;
+        exactSquares += double(count) * exactDifference * exactDifference;
     });
     deviation = UInt16(std::sqrt(double(squares / pixelCount)));
+    exactDeviation = std::sqrt(exactSquares / double(pixelCount));
 }
 
 CGWorld* CROIStats::MakeStatsBuffer(CLayer* source, RgnHandle mask)

@@ -57,6 +57,9 @@ public:
     // The mean with its fraction, which GetMean and the area record truncate: NaN before it is computed, 0
     // without pixels.
     double GetExactMean() const { return exactMean; }
+    // The population deviation about the exact mean, with its fraction, which GetStandardDeviation and the area
+    // record give as a whole number about the truncated mean: NaN before it is computed, 0 without pixels.
+    double GetExactDeviation() const { return exactDeviation; }
     virtual SInt32 GetObjectCount() const { return objectCount; }
     virtual std::vector<UInt32> GetHistogram() const;
     virtual SInt16 GetDepth() const { return depthCode; }
@@ -109,6 +112,7 @@ private:
     double exactMean = std::numeric_limits<double>::quiet_NaN();
     UInt32 mode = UInt32(-1);
     UInt16 deviation = 0;
+    double exactDeviation = std::numeric_limits<double>::quiet_NaN();
     SInt32 objectCount = -1;
     SInt16 depthCode = -1;
     UInt64 sum = 0;
