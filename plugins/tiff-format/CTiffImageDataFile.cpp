@@ -1,5 +1,6 @@
 #include "CTiffImageDataFile.h"
 
+#include "TiffDisplayWindow.h"
 #include "TiffFormatGlobals.h"
 #include "TiffRows.h"
 
@@ -331,11 +332,11 @@ void CTiffImageDataFile::ImageRead(CGWorld* image, int index, CFileImageInfo& in
     switch (Photometric()) {
     case kWhiteIsZero:
         ImageReadGreyScale(image, index, info);
-        ApplyImageJRange(image);
+        ApplyDisplayWindow(image);
         break;
     case kBlackIsZero:
         ImageReadGreyScale(image, index, info);
-        ApplyImageJRange(image);
+        ApplyDisplayWindow(image);
         // Grey images of 8 bits and less keep 0 as white.
         if (info.depth <= 8)
             image->Invert(nullptr, false);
@@ -680,21 +681,11 @@ ImageJDescription CTiffImageDataFile::ImageJ()
         std::string_view(reinterpret_cast<const char*>(bytes.data()), size_t(end - bytes.begin())));
 }
 
-void CTiffImageDataFile::ApplyImageJRange(CGWorld* image)
+void CTiffImageDataFile::ApplyDisplayWindow(CGWorld* image)
 {
-    auto* deep = dynamic_cast<CDeepGrayGWorld*>(image);
-    if (!deep || !imageJ.hasRange)
-        return;
-    const double most = deep->GetMaxValue();
-    const long low = long(std::clamp(imageJ.minimum, 0.0, most));
-    const long high = long(std::clamp(imageJ.maximum, 0.0, most));
-    if (low >= high)
-        return;
     // The reading shows the samples once they are in: the table is set without a display of its own.
-    OwnedHandle table(NewHandle(Size(deep->GetLUTSize())));
-    FailIfNull(table.get());
-    CDeepGrayGWorld::MakeLinearLUT(table.get(), low, high);
-    deep->SetDeepLUT(table.get());
+    if (auto* deep = dynamic_cast<CDeepGrayGWorld*>(image))
+        ApplyTiffDisplayWindow(*deep, imageJ);
 }
 
 void CTiffImageDataFile::StampFrame(int index, CLayer* layer)

@@ -97,7 +97,7 @@ public:
     void ImageWrite(CGWorld* image, int index, CFileImageInfo& info) override;
     // Ends the directory chain at the last image written.
     bool EndWrite(CLayerManager* manager) override;
-    // Deep grey images shown over their whole range.
+    // Deep grey images shown as a read of their values shows them (the file keeps no window).
     bool ReadsBackAsHeld(CLayer* layer) override;
     // The description of a layer as it will be written; layers of a kind TIFF cannot hold fail 1041.
     virtual void StudyForWriting(CFileImageInfo& info, CLayer* layer);
@@ -143,8 +143,8 @@ protected:
     // The time of image index's layer from an ImageJ frame interval: the first frame keeps its own, the others
     // follow it by the interval each.
     void StampFrame(int index, CLayer* layer);
-    // Shows a deep image over the display range of the file's ImageJ description, when it gives one.
-    void ApplyImageJRange(CGWorld* image);
+    // Shows a deep image over the window its file stores, or else over the window of its values.
+    void ApplyDisplayWindow(CGWorld* image);
 
     // The layer manager given to StartWrite.
     CLayerManager* writeManager = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CTiffImageDataFile.h"
 
+#include "TiffDisplayWindow.h"
 #include "TiffFormatGlobals.h"
 #include "TiffRows.h"
 
@@ -103,17 +104,9 @@ void CTiffImageDataFile::ImagesWrite(CPtrArray<CLayer>* layers)
 bool CTiffImageDataFile::ReadsBackAsHeld(CLayer* layer)
 {
     // Deep grey samples come back with their depth from the maximum written; the file keeps no display window, so
-    // only an image shown over its full range (as a read gives it) comes back as it is.
+    // only an image shown as a read shows its values comes back as it is.
     auto* deep = dynamic_cast<CDeepGrayGWorld*>(layer->GetImage());
-    if (!deep || deep->GetLUTSize() <= 1)
-        return false;
-    OwnedHandle full(NewHandle(Size(deep->GetLUTSize())));
-    if (!full.get())
-        return false;
-    CDeepGrayGWorld::MakeLinearLUT(full.get(), 0, deep->GetLUTSize() - 1);
-    const std::span<const UInt8> shown = deep->GetDeepLUT();
-    return shown.size() == size_t(deep->GetLUTSize())
-        && std::equal(shown.begin(), shown.end(), reinterpret_cast<const UInt8*>(*full.get()));
+    return deep && ShownAsReadWithoutWindow(*deep);
 }
 
 bool CTiffImageDataFile::EndWrite(CLayerManager* manager)

@@ -140,6 +140,39 @@ TEST(TiffRead, ResolutionInCentimetresGivesMicrons)
     ExpectCalibration(OpenTiff(Fixtures(), "grey8_mm.tif"), 0.5, 1);
 }
 
+// A deep image is shown over the window its file stores; without one, from its lowest to its highest value that is
+// neither 0 nor saturated (a camera's few thousands in 16-bit samples are not shown black); over its whole range
+// when it has a single such value.
+TEST(TiffRead, ADeepImageIsShownOverItsStoredWindowOrElseOverItsValues)
+{
+    const struct {
+        const char* name;
+        long low, high;
+    } cases[] = {
+        { "imagej_um", 100, 4000 },
+        { "camera16", 200, 3000 },
+        { "flat16", 0, 65535 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedTiff opened = OpenTiff(Fixtures(), std::string(c.name) + ".tif");
+        ASSERT_FALSE(opened.Layers().empty());
+        for (CLayer* layer : opened.Layers()) {
+            CLayerLocker pass(layer, false);
+            auto* deep = dynamic_cast<CDeepGrayGWorld*>(layer->GetImage());
+            ASSERT_NE(deep, nullptr);
+            // Below the window black (index 255), above it white (0), and half way grey.
+            EXPECT_EQ(deep->GetDeepLUTValue(c.low), 255);
+            EXPECT_EQ(deep->GetDeepLUTValue(c.high), 0);
+            if (c.low > 0) {
+                EXPECT_EQ(deep->GetDeepLUTValue(c.low - 1), 255);
+                EXPECT_EQ(deep->GetDeepLUTValue(c.high + 1), 0);
+            }
+            EXPECT_NEAR(deep->GetDeepLUTValue((c.low + c.high) / 2), 127, 1);
+        }
+    }
+}
+
 // ImageJ gives the unit of its stacks only in its description: the pixels take the size in that unit, and a TIFF
 // saved from them gives tifffile the size in centimetres.
 TEST(TiffRead, AnImageJStackTakesTheUnitOfItsDescription)
@@ -163,21 +196,6 @@ TEST(TiffRead, AnImageJStackTakesTheUnitOfItsDescription)
         ExpectCalibration(opened, 0.25, c.unit);
     }
     OpenedTiff opened = OpenTiff(Fixtures(), "imagej_um.tif");
-    // Its display range: the 12-bit values of the 16-bit samples are shown from black to white.
-    for (const char* name : { "imagej_um", "imagej_micron" }) {
-        SCOPED_TRACE(name);
-        OpenedTiff shown = OpenTiff(Fixtures(), std::string(name) + ".tif");
-        for (CLayer* layer : shown.Layers()) {
-            CLayerLocker pass(layer, false);
-            auto* deep = dynamic_cast<CDeepGrayGWorld*>(layer->GetImage());
-            ASSERT_NE(deep, nullptr);
-            const bool ranged = std::string(name) == "imagej_um";
-            EXPECT_EQ(deep->GetDeepLUTValue(4001) == 0, ranged);
-            if (ranged) {
-                EXPECT_EQ(deep->GetDeepLUTValue(99), 255);
-            }
-        }
-    }
     // Its frame interval: each layer's time a quarter of a second after the one before.
     std::vector<CLayer*> frames = opened.Layers();
     for (size_t n = 0; n < frames.size(); ++n) {

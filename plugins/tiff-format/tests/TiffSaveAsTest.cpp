@@ -71,10 +71,13 @@ TEST_F(TiffSaveAsTest, DeepPlanesAreLetGoAndReadBackFromTheNewTiff)
 {
     struct Case {
         const char* from;
-        // What the new TIFF cannot give back as it is: the window (kept by LIFF, not by TIFF) and the grey table.
+        // What the new TIFF cannot give back as it is: the grey table, and a window other than the one a read
+        // takes from the values (a LIFF file keeps any window, a TIFF file none, so the planes of a LIFF file shown
+        // over their whole range stay too).
         std::set<std::string> kept;
     };
-    for (const Case& c : { Case { "stack.liff", { "windowed", "grey" } }, Case { "stack.tif", { "grey" } } }) {
+    for (const Case& c : { Case { "stack.liff", { "plane 2", "plane 3", "plane 4", "windowed", "grey" } },
+             Case { "stack.tif", { "grey" } } }) {
         SCOPED_TRACE(c.from);
         const bool fromTiff = std::string(c.from).ends_with(".tif");
         MakeOriginal(c.from, fromTiff ? static_cast<CFileFilter*>(tiff) : manager->GetLiffFilter());

@@ -305,3 +305,13 @@ write_tiff("rgb_short_strip", "II", [(grey_tags(9, 6, 8, photometric=2, samples=
 short = values.copy()
 short[3] = 255
 expect("rgb_short_strip", [(32, "rgb_short_strip.tif", short)])
+
+# A camera's frame in 16-bit samples with no display range stored: values 200 to 3000, a dead pixel (0) and a
+# saturated one; and a frame of one value, which has no window to stretch.
+values = rng.integers(200, 3001, (8, 10), dtype=np.uint16)
+values[0, 0], values[0, 1], values[1, 0], values[1, 1] = 200, 3000, 0, 65535
+tifffile.imwrite(path("camera16"), values, photometric="minisblack", metadata=None)
+expect("camera16", [(16, "camera16.tif", values)])
+values = np.full((4, 5), 700, np.uint16)
+tifffile.imwrite(path("flat16"), values, photometric="minisblack", metadata=None)
+expect("flat16", [(16, "flat16.tif", values)])
