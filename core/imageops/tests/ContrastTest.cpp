@@ -57,6 +57,39 @@ TEST(ContrastStatistics, InnerValuesLeaveOutZeroAndSaturation)
     EXPECT_EQ(FailureOf([&] { stats.CalcStats(colour); }), paramErr);
 }
 
+// A whole image read sixteen values at a time gives what the pixel-by-pixel walk of a region covering it gives:
+// rows of 37 values (two full steps and a tail), the extremes moved across every place of the steps, with zeros
+// and saturated values among them.
+TEST(ContrastStatistics, WholeRowsGiveWhatThePixelWalkGives)
+{
+    const Rect bounds = Bounds(37, 3);
+    const CRegion everything(bounds);
+    for (short bits : { 12, 16 }) {
+        const UInt16 saturated = UInt16((1u << bits) - 1);
+        for (int place = 0; place < 37; ++place) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, extremes at " + std::to_string(place));
+            CDeepGrayGWorld deep(&bounds, bits, nullptr, 0);
+            std::vector<UInt16> values(37 * 3);
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = UInt16(500 + (i * 131) % 1000);
+            values[size_t(place)] = 3;
+            values[size_t(37 + (place * 7) % 37)] = UInt16(saturated - 1);
+            values[size_t(74 + place)] = 0;
+            values[size_t(74 + (place + 5) % 37)] = saturated;
+            SetValues<UInt16>(deep, values);
+            MContrastEnhancementStatsHelper whole, walked;
+            whole.CalcStats(deep);
+            walked.CalcStats(deep, &everything);
+            EXPECT_EQ(whole.lowestInner, 3u);
+            EXPECT_EQ(whole.highestInner, UInt32(saturated - 1));
+            EXPECT_EQ(whole.lowest, walked.lowest);
+            EXPECT_EQ(whole.highest, walked.highest);
+            EXPECT_EQ(whole.lowestInner, walked.lowestInner);
+            EXPECT_EQ(whole.highestInner, walked.highestInner);
+        }
+    }
+}
+
 TEST(ContrastTable, TablesChangeTheDisplayOrThePixels)
 {
     Rect bounds = Bounds(3, 1);
