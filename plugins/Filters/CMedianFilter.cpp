@@ -134,10 +134,10 @@ bool FilterGrey(const MedianPlane<T>& plane, T* target, long targetStride, long 
 }
 
 // The work worth another thread in a pass in place, in values times the window's values: a 3 x 3 pass, which
-// moves its values more than it ranks them, takes one for about four million values, more than a thread woken on a
-// busy machine may take to start; a larger window takes longer a value and so takes more threads, at most one for
-// every kLeastThreadValues.
-constexpr long kThreadWork = 9L << 22;
+// moves its values more than it ranks them, takes one for about a quarter of a million values (five for a camera's
+// frame, a tenth of a millisecond each; a thread that starts late finds the bands taken and costs the pass little);
+// a larger window takes longer a value and so takes more threads, at most one for every kLeastThreadValues.
+constexpr long kThreadWork = 9L << 18;
 constexpr long kLeastThreadValues = 1L << 14;
 // The bands of rows a pass on several threads is cut into, for each thread: each thread takes a band at a time,
 // ranking or writing back, so that a thread that starts late, or is stopped by the machine, holds up the others
