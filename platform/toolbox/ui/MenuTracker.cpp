@@ -125,9 +125,8 @@ std::optional<SInt32> MenuTracker::Click(Point pt)
 std::optional<SInt32> MenuTracker::Release(Point pt, bool open)
 {
     Rect title;
-    // On a title the menus stay open for a click; when the title opened none, there is nothing to wait for.
     if (mInBar && MenuBar::Shared().TitleAt(pt, &title))
-        return mOpen.empty() ? std::optional<SInt32>(0) : std::nullopt;
+        return std::nullopt;
     if (SInt32 choice = Choice(pt))
         return choice;
     // With the menus open, a release on an item that cannot be chosen (or opens a submenu) keeps them so.
@@ -174,12 +173,6 @@ bool MenuTracker::FollowBar(Point pt)
     if (!mOpen.empty() && mOpen[0].menu == menu)
         return true;
     CloseFrom(0);
-    // A menu disabled as a whole (every one but an editing dialog's Edit menu while a modal dialog is up) does
-    // not open: its dimmed title is all there is of it.
-    if (!menu->enabled) {
-        MenuBar::Shared().Hilite(0);
-        return true;
-    }
     MenuBar::Shared().Hilite(menu->id);
     MenuBox::CalcSize(menu);
     Open(menu, MenuBox::BelowTitle(menu, title));

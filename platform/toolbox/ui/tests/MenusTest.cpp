@@ -419,26 +419,6 @@ TEST_F(MenusTest, MenuSelectRestoresTheScreenAndHonoursDisabledMenus)
     EXPECT_EQ(toolbox::ScreenPixel(12, 2), 0xFFFFFFu) << "no choice: the title is unhighlighted";
 }
 
-// A menu disabled as a whole, as every menu is while a modal alert is up, does not open: a click on its title leaves
-// nothing open to take the next click, which goes to the alert; the hand may still go on to a menu that works.
-TEST_F(MenusTest, AMenuDisabledAsAWholeDoesNotOpen)
-{
-    MakeBar();
-    DisableMenuItem(file, 0);
-    toolbox::PostClick(At(20, 10));
-    toolbox::PostClick(ItemCentre(10, 22, 1));
-    EventRecord event;
-    ASSERT_TRUE(WaitNextEvent(mDownMask, &event, 0, nullptr));
-    EXPECT_EQ(MenuSelect(event.where), 0);
-    EXPECT_TRUE(EventAvail(mDownMask, &event)) << "the click after the title is left for the window under it";
-    EXPECT_EQ(event.where.v, ItemCentre(10, 22, 1).v);
-    for (short h = 0; h < 300; ++h)
-        ASSERT_NE(toolbox::ScreenPixel(h, 2), 0u) << "no title is highlighted, at " << h;
-    FlushEvents(everyEvent, 0);
-    EXPECT_EQ(Select({ At(20, 10), At(70, 10), ItemCentre(60, 22, 1) }), (129 << 16) | 1);
-    HiliteMenu(0);
-}
-
 // A hand that stops moving with the button held: timers keep firing while the menu is open, and the
 // long stillness ends the tracking instead of hanging it.
 TEST_F(MenusTest, TimersFireWhileAMenuIsHeldOpen)
