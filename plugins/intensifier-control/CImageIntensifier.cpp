@@ -220,6 +220,9 @@ void CImageIntensifier::Exchange(const std::function<void()>& steps)
 
 void CImageIntensifier::TurnFailed()
 {
+    // Nothing was asked of a device the user has given no port: the palette says it has none.
+    if (HasNoPort())
+        return;
     if (!LineSilent(gLastError)) {
         LogIntensifierError();
         return;

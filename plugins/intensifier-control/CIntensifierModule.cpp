@@ -65,7 +65,7 @@ void CIntensifierModule::StartDevice()
         level = kLogWarning;
         itsRetryTick = TickCount() + CIntensifierPalette::kSilentRetryTicks;
     }
-    if (gSessionLog)
+    if (gSessionLog && !itsDevice->HasNoPort())
         gSessionLog->AddMessage(CBetterString(ModuleText(this, gRB, line).c_str()), level);
 }
 

@@ -382,8 +382,7 @@ void CLeicaCTRHardware::DeleteFilterDevices()
 void CLeicaCTRHardware::LogDeviceFailure(CSerialDevice& device)
 {
     // A device the user has given no port is not set up, and that is no failure.
-    CSerialQueue* queue = device.GetQueue();
-    if (queue && !queue->IsAttached())
+    if (device.HasNoPort())
         return;
     CPlugLoader own(this);
     CBetterString prefix;

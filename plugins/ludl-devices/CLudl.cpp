@@ -219,8 +219,7 @@ void CLudl::SetUp(CSerialDevice& device)
         throw;
     } catch (...) {
         // A device the user has given no port is not set up, and that is no failure.
-        CSerialQueue* queue = device.GetQueue();
-        if (queue && !queue->IsAttached())
+        if (device.HasNoPort())
             return;
         CBetterString prefix = ludl::Text(short(gRB + 3), ludl::kSetUpFailedLine);
         LogFailure(&prefix, nullptr, nullptr);

@@ -91,7 +91,7 @@ template <class Device, class Make> CNikonStandSteps::Step CNikonStandSteps::Pro
         } catch (const toolbox::ThreadDisposal&) {
             throw;
         } catch (...) {
-            nikon::LogSetUpFailure();
+            nikon::LogSetUpFailure(probed->device);
         }
         delete probed->device;
         probed->device = nullptr;

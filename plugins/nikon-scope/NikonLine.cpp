@@ -131,8 +131,10 @@ void FailRefused(long n)
     Failure(short(gRB + bounded), 0);
 }
 
-void LogSetUpFailure()
+void LogSetUpFailure(CSerialDevice* device)
 {
+    if (device && device->HasNoPort())
+        return;
     CBetterString prefix = Text(short(gRB + 3), kSetUpFailedLine);
     LogFailure(&prefix, nullptr, nullptr);
 }

@@ -71,8 +71,9 @@ template <class Work> void Quietly(Work work)
     }
 }
 
-// Writes the failure being handled to the session log with the set-up prefix.
-void LogSetUpFailure();
+// Writes the failure being handled to the session log with the set-up prefix, unless the user has given the
+// device (when there is one) no port.
+void LogSetUpFailure(CSerialDevice* device);
 
 // Sets a stand object or focus drive up and hands it to its manager whatever the set-up's outcome.
 template <class Device, class Hand> void SetUpAndHand(Device* device, Hand hand)
@@ -82,7 +83,7 @@ template <class Device, class Hand> void SetUpAndHand(Device* device, Hand hand)
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogSetUpFailure();
+        LogSetUpFailure(device);
     }
     hand(*device);
 }
@@ -106,7 +107,7 @@ template <class Device, class Make> void ProbeInto(Device*& slot, Make make)
         delete device;
         throw;
     } catch (...) {
-        LogSetUpFailure();
+        LogSetUpFailure(device);
     }
     delete device;
 }

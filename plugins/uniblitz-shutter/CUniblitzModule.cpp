@@ -62,8 +62,10 @@ void CUniblitzModule::RegisterShutterDevices()
             delete shutter;
             throw;
         } catch (...) {
+            // A shutter the user has given no port is not set up, and that is no failure.
             CPlugLoader own(this);
-            LogFailure(nullptr, nullptr, nullptr);
+            if (!shutter->HasNoPort())
+                LogFailure(nullptr, nullptr, nullptr);
         }
         if (!shutter->CheckComms()) {
             delete shutter;

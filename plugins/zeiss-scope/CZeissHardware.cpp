@@ -195,8 +195,10 @@ void CZeissHardware::AxioImagerCameOnline()
     PrefsUpdated(nullptr);
 }
 
-void CZeissHardware::LogDeviceFailure()
+void CZeissHardware::LogDeviceFailure(CSerialDevice& device)
 {
+    if (device.HasNoPort())
+        return;
     CPlugLoader own(this);
     CBetterString prefix;
     prefix.LoadIndString(short(gRB + 5), kFailedDeviceLine);
@@ -221,7 +223,7 @@ template <class Device> void CZeissHardware::Probe(Device*& slot, Device* device
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogDeviceFailure();
+        LogDeviceFailure(*device);
         DeleteSlot(slot);
     }
 }
@@ -374,7 +376,7 @@ template <class Drive> bool CZeissHardware::SetUpFocusDrive(Drive*& slot)
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogDeviceFailure();
+        LogDeviceFailure(*slot);
         DeleteSlot(slot);
         return false;
     }
@@ -405,7 +407,7 @@ void CZeissHardware::SetUpMicroscope(CMicroscope& microscope)
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogDeviceFailure();
+        LogDeviceFailure(microscope);
     }
     microscope.RegisterMicroscope();
 }
@@ -431,7 +433,7 @@ void CZeissHardware::RegisterStages()
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogDeviceFailure();
+        LogDeviceFailure(*itsStage);
     }
 }
 

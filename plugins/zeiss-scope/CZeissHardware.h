@@ -24,6 +24,7 @@ class MZeissAxioImagerFocusDrive;
 class MZeissAxioImagerChanger;
 class MZeissAxioImagerMicroscope;
 class CMicroscope;
+class CSerialDevice;
 
 class CZeissHardware : public CAutoModule {
 public:
@@ -91,7 +92,9 @@ private:
     // Probes a filter device made into its slot and hands it to the filter manager; one that does not answer is
     // deleted silently, one whose set-up fails is logged and deleted.
     template <class Device> void Probe(Device*& slot, Device* device);
-    void LogDeviceFailure();
+    // Writes the failure being handled to the session log as a device that could not be set up, unless the user has
+    // given the device no port.
+    void LogDeviceFailure(CSerialDevice& device);
     // Sets a focus drive made into its slot up and offers it; one whose set-up fails is logged and deleted.
     template <class Drive> bool SetUpFocusDrive(Drive*& slot);
     // Sets a microscope up and offers it; one whose set-up fails is logged and offered all the same.

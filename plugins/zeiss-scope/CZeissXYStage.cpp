@@ -119,7 +119,9 @@ void CZeissXYStage::SignOn()
         } catch (const toolbox::ThreadDisposal&) {
             throw;
         } catch (...) {
-            gSessionLog->AddMessage(zeiss::Text(short(gRB + 5), kNoVersionLine), CZeissHardware::kLogError);
+            // A stage the user has given no port was asked nothing.
+            if (!HasNoPort())
+                gSessionLog->AddMessage(zeiss::Text(short(gRB + 5), kNoVersionLine), CZeissHardware::kLogError);
             throw;
         }
     }

@@ -237,7 +237,9 @@ void CZephraHardware::SetUp(CSerialDevice& device)
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogSetUpFailure();
+        // A device the user has given no port is not set up, and that is no failure.
+        if (!device.HasNoPort())
+            LogSetUpFailure();
     }
 }
 

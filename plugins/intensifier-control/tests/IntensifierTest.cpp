@@ -69,8 +69,8 @@ protected:
     }
 
     // The host with an intensifier in that mode (and those status answers), and the module started as the
-    // program starts it.
-    void Start(const Lines& peerArguments, bool givePort = true)
+    // program starts it, unless told otherwise.
+    void Start(const Lines& peerArguments, bool givePort = true, bool startUp = true)
     {
         std::vector<std::string> command = { "/usr/bin/python3", quorvex_test::TestDataPath("intensifier_peer.py") };
         command.insert(command.end(), peerArguments.begin(), peerArguments.end());
@@ -79,7 +79,8 @@ protected:
         module = new CIntensifierModule(record.get());
         module->SetCallback(CallbackDispatch);
         Host()->module = [this](short message, void* data) { return module->DispatchPlugMessage(message, data); };
-        module->AppStartingUp();
+        if (startUp)
+            module->AppStartingUp();
     }
     CImageIntensifier& Device() const { return *module->GetDevice(); }
     std::string LabelText() const
@@ -238,11 +239,13 @@ TEST_F(IntensifierTest, SensitivityAndHighVoltageGoOutAndReadBack)
             "rx ASC:0", "rx HVOFF", "rx Bias:1", "rx STATUS", "rx BIASMODE:0", "rx REMOTE:0" }));
 }
 
-TEST_F(IntensifierTest, WithoutAPortNothingIsSentAndEveryCommandFails)
+// An intensifier the user has given no port was asked nothing: the session log tells of no failure and no silence,
+// and its palette says it has no port.
+TEST_F(IntensifierTest, WithoutAPortNothingIsSentNorLoggedAndEveryCommandFails)
 {
     Start({ "answer" }, false);
     EXPECT_FALSE(Device().IsInitialised());
-    EXPECT_EQ(LogLines(512).back(), "The image intensifier did not answer: its palette is disabled until it does.");
+    EXPECT_EQ(LogLines(512), Lines {});
     for (auto command :
         std::vector<std::function<void()>> { [&] { Device().SetSensitivity(5); }, [&] { Device().SetHV(true); },
             [&] { Device().SetGate(1); }, [&] { Device().SetASC(1); }, [&] { StatusOf(Device()); } })
@@ -253,12 +256,21 @@ TEST_F(IntensifierTest, WithoutAPortNothingIsSentAndEveryCommandFails)
     EXPECT_EQ(PeerLines("rx"), Lines {});
 }
 
+// A chosen port that cannot be opened (an adapter not plugged in) is told, and so is the intensifier not answering.
+TEST_F(IntensifierTest, AChosenPortThatIsGoneIsToldAtStartUp)
+{
+    Start({ "answer" }, true, false);
+    ASSERT_EQ(std::remove(peer->path.c_str()), 0) << "the port chosen is gone";
+    module->AppStartingUp();
+    EXPECT_FALSE(Device().IsInitialised());
+    EXPECT_TRUE(Logged("could not open the serial port " + peer->path));
+    ASSERT_FALSE(LogLines(512).empty());
+    EXPECT_EQ(LogLines(512).back(), "The image intensifier did not answer: its palette is disabled until it does.");
+}
+
 TEST_F(IntensifierTest, ErrorLinesTellEachFailureInItsOwnWords)
 {
-    // Without a port the start-up's error line already names the serial server's failure.
     Start({ "answer" }, false);
-    ASSERT_FALSE(LogLines(512).empty());
-    EXPECT_EQ(LogLines(512).front(), "Image intensifier: The serial port is not open. (12500)");
     const struct {
         SInt32 error;
         const char* text;

@@ -403,3 +403,40 @@ TEST_F(NikonTest, APartIsThereOnlyWhenItsProbeIsAnsweredAsThatPart)
     E1000().GetAperture(1)->SetAperture(100, CSerialCommand::kSynchronous);
     EXPECT_EQ(E1000().GetAperture(1)->GetAperture(), 100) << "the line is usable after the garbage";
 }
+
+// A stand the user has given no port is not set up, and nothing says it failed; one whose chosen port cannot be
+// opened (an adapter not plugged in) is told as a device that could not be set up.
+TEST_F(NikonTest, WithoutAPortNothingFailsAndAChosenPortThatIsGoneIsTold)
+{
+    const auto failures = [] {
+        return Matching(LogLines(512), [](const std::string& line) {
+            return line.find("A Nikon device could not be set up") != std::string::npos;
+        });
+    };
+    const auto registerAll = [this] {
+        Send(kSerialMsgServerStarting);
+        for (short message :
+            { short(kMicroscopeMsgRegisterAll), short(kFocusMsgRegisterAll), short(kFilterMsgRegisterAll) })
+            EXPECT_EQ(Send(message), 0);
+        module->Idle();
+    };
+    for (bool te2000 : { false, true }) {
+        SCOPED_TRACE(te2000 ? "TE2000" : "E1000");
+        const auto start = [&](bool givePort) {
+            te2000 ? StartTE2000({}, givePort, false) : StartE1000({}, givePort, false);
+        };
+        start(false);
+        registerAll();
+        EXPECT_EQ(failures(), Lines {});
+        EXPECT_NE(std::find_if(handed.begin(), handed.end(), [](const auto& call) { return call.manager == 'micr'; }),
+            handed.end())
+            << "the stand is handed to its manager all the same";
+        StopHost();
+
+        start(true);
+        ASSERT_EQ(std::remove(peer->path.c_str()), 0) << "the port chosen is gone";
+        registerAll();
+        EXPECT_FALSE(failures().empty());
+        StopHost();
+    }
+}

@@ -61,34 +61,37 @@ protected:
 
     // The E1000 emulator with its options on the E1000's line (9600 baud, no parity, one stop bit, 8 data bits,
     // no handshake), the managers played, the module made; the serial server's start-up reaches it as in the
-    // program, so that its checkers poll once.
-    void StartE1000(std::vector<std::string> options = {})
+    // program, so that its checkers poll once. Without givePort the line is stored without a port; without startUp
+    // the server's start-up is left to the test.
+    void StartE1000(std::vector<std::string> options = {}, bool givePort = true, bool startUp = true)
     {
         std::vector<std::string> command = { "/usr/bin/python3", quorvex_test::TestDataPath("nikon_stand.py") };
         command.insert(command.end(), options.begin(), options.end());
-        Start(command, "NNE1", "Nikon E1000");
+        Start(command, "NNE1", "Nikon E1000", givePort, startUp);
     }
     // The TE2000 emulator on the TE2000's line, the same way.
-    void StartTE2000(std::vector<std::string> options = {})
+    void StartTE2000(std::vector<std::string> options = {}, bool givePort = true, bool startUp = true)
     {
         std::vector<std::string> command
             = { "/usr/bin/python3", quorvex_test::TestDataPath("nikon_stand.py"), "--te2000" };
         command.insert(command.end(), options.begin(), options.end());
-        Start(command, "NTE2", "Nikon TE2000");
+        Start(command, "NTE2", "Nikon TE2000", givePort, startUp);
     }
-    void Start(const std::vector<std::string>& command, const std::string& signature, const std::string& name)
+    void Start(const std::vector<std::string>& command, const std::string& signature, const std::string& name,
+        bool givePort = true, bool startUp = true)
     {
         delete module;
         module = nullptr;
         handed.clear();
         peerLines.clear();
-        StartHost(command, signature, name, "9600 2 0 3 0", QUORVEX_SERIAL_SERVER_BUNDLE);
+        StartHost(command, signature, name, "9600 2 0 3 0", QUORVEX_SERIAL_SERVER_BUNDLE, givePort);
         PlayManagers({ OSType('micr'), OSType('focu'), OSType('fwhl') });
         record = ModuleRecord('NIKN', nikonResources, kBase);
         module = new CNikonHardware(record.get());
         module->SetCallback(CallbackDispatch);
         Host()->module = [this](short message, void* data) { return module->DispatchPlugMessage(message, data); };
-        Send(kSerialMsgServerStarting);
+        if (startUp)
+            Send(kSerialMsgServerStarting);
     }
     short Send(short message) { return module->DispatchPlugMessage(message, nullptr); }
     MNikonTE2000DeviceSet& TE2000() { return *static_cast<MNikonTE2000DeviceSet*>(module->GetSet(1)); }

@@ -101,6 +101,12 @@ bool CSerialDevice::IsPresent()
     return !itsWantsLine || (itsQueue && itsQueue->IsAttached() && !itsQueue->IsSilent());
 }
 
+bool CSerialDevice::HasNoPort()
+{
+    CSerialQueue* queue = GetQueue();
+    return queue && !queue->IsAttached();
+}
+
 bool CSerialDevice::QueueCrowded()
 {
     return itsQueue && itsQueue->GetQueueSize() > 15;

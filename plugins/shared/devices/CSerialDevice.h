@@ -42,6 +42,9 @@ public:
     // Whether the device can be reached now, so that saved states offer it: one that asked for a serial line
     // while the line has a port and has not fallen silent; one that never asked (it needs none) always.
     virtual bool IsPresent();
+    // Whether the user has given the device's line no port: a set-up that fails then is no failure to tell, since
+    // nothing was asked of the device.
+    bool HasNoPort();
 
 protected:
     // Whether the queue holds more than 15 commands: idle polling waits until it has worked them off.

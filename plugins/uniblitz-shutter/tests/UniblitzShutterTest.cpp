@@ -137,3 +137,18 @@ TEST_F(UniblitzTest, AHungUpLineFailsTheNextChangeAndOpensAgainForTheOneAfter)
     StopHost();
     EXPECT_EQ(PeerLines("shutters ").back(), "shutters ccc") << "the change after the hang-up reached the controller";
 }
+
+// A controller the user has given no port is not set up, and nothing says it failed; one whose chosen port cannot be
+// opened (an adapter not plugged in) is told.
+TEST_F(UniblitzTest, WithoutAPortNothingFailsAndAChosenPortThatIsGoneIsTold)
+{
+    Start({}, false);
+    EXPECT_EQ(Send(12700), 0);
+    EXPECT_EQ(LogLines(512), Lines {});
+    StopHost();
+
+    Start();
+    ASSERT_EQ(std::remove(peer->path.c_str()), 0) << "the port chosen is gone";
+    FailureOf([&] { Send(12700); });
+    EXPECT_TRUE(Logged("could not open the serial port " + peer->path));
+}

@@ -12,11 +12,14 @@
 #include "ZeissStandFixture.h"
 #include "shared/devices/DeviceManagers.h"
 #include "shared/serial/CSerialQueue.h"
+#include "shared/serial/SerialErrors.h"
 #include "support/FailureOf.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 using quorvex_test::FailureOf;
 using zeiss_test::Lines;
@@ -339,4 +342,43 @@ TEST_F(ZeissStandTest, AQuietGarbledOrSlowStandHoldsNoIdlePass)
         LongestIdle(mode, queue, [&] { module->Idle(); }, 400);
     ASSERT_TRUE(queue->IsSilent());
     QuietAction("focus move", [&] { return FailureOf([&] { drive->MoveToZPos(100, 0); }); });
+}
+
+// A stand the user has given no port is not set up, and nothing says it failed or did not answer; one whose chosen
+// port cannot be opened (an adapter not plugged in) is told.
+TEST_F(ZeissStandTest, WithoutAPortNothingFailsAndAChosenPortThatIsGoneIsTold)
+{
+    const auto failures = [] {
+        return Matching(LogLines(512), [](const std::string& line) {
+            return line.find("A Zeiss device could not be set up") != std::string::npos
+                || line.find("did not answer") != std::string::npos;
+        });
+    };
+    // The messages of the program's start; a registration whose port cannot be opened fails to the host.
+    const auto registerAll = [this](long expected) {
+        for (short message : { short(kSerialMsgServerStarting), short(kMicroscopeMsgRegisterAll),
+                 short(kFocusMsgRegisterAll), short(kStageMsgRegisterAll), short(kFilterMsgRegisterAll) }) {
+            const long error = FailureOf([&] { Send(message); });
+            EXPECT_TRUE(error == 0 || error == expected) << message << ": " << error;
+        }
+        module->Idle();
+    };
+    for (const Line* line : { &kClassicLine, &kAxioImagerLine }) {
+        SCOPED_TRACE(line->name);
+        Start({}, false, *line);
+        registerAll(0);
+        EXPECT_EQ(failures(), Lines {});
+        EXPECT_NE(module->GetFocusDrive(), nullptr);
+        StopHost();
+        delete module;
+        module = nullptr;
+
+        Start({}, true, *line);
+        ASSERT_EQ(std::remove(peer->path.c_str()), 0) << "the port chosen is gone";
+        registerAll(ENOENT);
+        EXPECT_TRUE(Logged(std::string(line->name) + " could not open the serial port " + peer->path));
+        StopHost();
+        delete module;
+        module = nullptr;
+    }
 }

@@ -299,3 +299,30 @@ TEST_F(ZephraTest, AWheelCountNoWheelHasGivesABadReplyAndKeepsTheDefault)
         EXPECT_FALSE(Has(Commands(), "7,1,H")) << "the set-up stopped at the bad reply";
     }
 }
+
+// A controller the user has given no port is not set up, and nothing says it failed; one whose chosen port cannot be
+// opened (an adapter not plugged in) is told.
+TEST_F(ZephraTest, WithoutAPortNothingFailsAndAChosenPortThatIsGoneIsTold)
+{
+    const auto failures = [] {
+        return Matching(LogLines(512), [](const std::string& line) {
+            return line.find("A Prior device could not be set up") != std::string::npos;
+        });
+    };
+    const auto registerAll = [this] {
+        module->AppStartingUp();
+        for (short message : { short(kFocusMsgRegisterAll), short(kStageMsgRegisterAll), short(kFilterMsgRegisterAll) })
+            FailureOf([&] { Send(message); });
+        module->Idle();
+    };
+    Start({}, false, false);
+    registerAll();
+    EXPECT_EQ(failures(), Lines {});
+    EXPECT_FALSE((Handed<CFocusDrive>('focu', kFocusMsgRegister)).empty()) << "handed to its manager all the same";
+    StopHost();
+
+    Start({}, false);
+    ASSERT_EQ(std::remove(peer->path.c_str()), 0) << "the port chosen is gone";
+    registerAll();
+    EXPECT_TRUE(Logged("could not open the serial port " + peer->path));
+}

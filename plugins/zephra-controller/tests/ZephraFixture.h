@@ -53,8 +53,9 @@ protected:
 
     // The emulator with its options on controller 1's line (38400 baud, no parity, one stop bit, 8 data bits, no
     // handshake, as the serial page stores it), the managers played, the module made and started up (its status
-    // checker switches the controller's rate and polls once) unless told otherwise.
-    void Start(std::vector<std::string> options = {}, bool startUp = true)
+    // checker switches the controller's rate and polls once) unless told otherwise; without givePort the line is
+    // stored without a port.
+    void Start(std::vector<std::string> options = {}, bool startUp = true, bool givePort = true)
     {
         delete module;
         module = nullptr;
@@ -62,7 +63,7 @@ protected:
         peerLines.clear();
         std::vector<std::string> command = { "/usr/bin/python3", quorvex_test::TestDataPath("prior_controller.py") };
         command.insert(command.end(), options.begin(), options.end());
-        StartHost(command, "PRIR", "Prior", "38400 2 0 3 0", QUORVEX_SERIAL_SERVER_BUNDLE);
+        StartHost(command, "PRIR", "Prior", "38400 2 0 3 0", QUORVEX_SERIAL_SERVER_BUNDLE, givePort);
         PlayManagers({ OSType('focu'), OSType('fwhl'), OSType('nxys'), OSType('MONO'), OSType('mFCS') });
         record = ModuleRecord('ZEPH', zephraResources, kResBase);
         module = new CZephraHardware(record.get());
