@@ -168,7 +168,8 @@ void CSessionLog::LogEstrError(
     CBetterString line = prefix ? *prefix : CBetterString(kFailureStrings, kFailurePrefix);
     CBetterString text = fallback ? *fallback : CBetterString(kFailureStrings, kFailureFallback);
     Str255 own;
-    {
+    // The last failure's text made where it was raised (a port's path and the system's reason) tells most.
+    if (error != gLastError || !GetOwnText(gLastMessage, own)) {
         PlugInErrorTexts plugIns;
         GetErrorMsgText(short(error), 0, own);
     }

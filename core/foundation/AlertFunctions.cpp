@@ -60,6 +60,8 @@ Point Placement(const Rect& bounds)
 void GetErrorMsgText(short err, long msgRef, Str255 text)
 {
     text[0] = 0;
+    if (GetOwnText(SInt32(msgRef), text))
+        return;
     MessageLocation message = DecodeMessageReference(SInt32(msgRef));
     if (message.index > 0)
         GetIndString(text, message.listId, message.index);

@@ -4,7 +4,10 @@
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/Resources.h"
 
+#include <array>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 SInt32 gLastError = 0;
 SInt32 gLastMessage = 0;
@@ -29,6 +32,54 @@ MessageLocation DecodeMessageReference(SInt32 message)
     short index = SInt16(UInt16(message));
     short listId = high ? SInt16(UInt16(high + 1024)) : short(kDefaultMessageList);
     return { listId, index };
+}
+
+namespace {
+
+// Own texts are referenced as entries of a list no resource has.
+constexpr short kOwnTextList = -1;
+
+struct OwnTexts {
+    std::mutex lock;
+    std::array<std::string, 8> texts;
+    std::array<UInt32, 8> serials {};
+    UInt32 made = 0;
+};
+
+OwnTexts& Own()
+{
+    static OwnTexts own;
+    return own;
+}
+
+} // namespace
+
+// The index carries the slot (low 3 bits) and the text's serial above it, so that a reference whose slot was taken
+// by a later text finds nothing rather than that text.
+SInt32 SpecifyOwnText(const char* text)
+{
+    OwnTexts& own = Own();
+    std::lock_guard<std::mutex> hold(own.lock);
+    const UInt32 serial = ++own.made & 0x7FF;
+    const size_t slot = own.made % own.texts.size();
+    own.texts[slot] = text ? text : "";
+    own.serials[slot] = serial;
+    return SpecifyMsg(kOwnTextList, short(((serial << 3) | slot) + 1));
+}
+
+bool GetOwnText(SInt32 message, Str255 text)
+{
+    const MessageLocation location = DecodeMessageReference(message);
+    if (location.listId != kOwnTextList || location.index <= 0)
+        return false;
+    const UInt32 reference = UInt32(location.index - 1);
+    OwnTexts& own = Own();
+    std::lock_guard<std::mutex> hold(own.lock);
+    const size_t slot = reference & 7;
+    if (own.serials[slot] != (reference >> 3))
+        return false;
+    DebugCStrToPascal(own.texts[slot].c_str(), text);
+    return true;
 }
 
 long SetFailInfo(short error, long message)

@@ -33,6 +33,13 @@ struct MessageLocation {
 };
 MessageLocation DecodeMessageReference(SInt32 message);
 
+// A message reference to a text made where the failure is raised, for what no fixed text can tell (a device's
+// path and the system's reason); the last few such texts are kept. GetErrorMsgText finds it like a listed text.
+SInt32 SpecifyOwnText(const char* text);
+// The text a reference of SpecifyOwnText names, cut to 255 characters; false, and text left alone, for any other
+// reference or one whose text has since been replaced.
+bool GetOwnText(SInt32 message, Str255 text);
+
 // Records a failure without throwing. The error replaces `gLastError`; `gLastMessage` keeps an earlier
 // nonzero reference and otherwise takes message. Answers the resulting `gLastMessage`.
 long SetFailInfo(short error, long message);

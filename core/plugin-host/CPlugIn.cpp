@@ -267,7 +267,9 @@ bool CPlugIn::ReportFailure()
     if (!text)
         text = GetResource('STR ', kFallbackErrorString);
     Str255 message = { 0 };
-    if (text && GetHandleSize(text) > 0) {
+    if (GetOwnText(gLastMessage, message)) {
+        // The failure's own text, made where it was raised, says more than the error's.
+    } else if (text && GetHandleSize(text) > 0) {
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(*text);
         long length = std::min<long>(bytes[0], GetHandleSize(text) - 1);
         message[0] = UInt8(length);

@@ -1,6 +1,7 @@
 #include "CIOKitSerialPort.h"
 
 #include "ArbitraryLineSpeed.h"
+#include "SerialServerGlobals.h"
 
 #include "foundation/CThread.h"
 #include "foundation/Failure.h"
@@ -11,8 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -124,14 +127,23 @@ void CIOKitSerialPort::OpenPortSelf()
     QX_ASSERT(itsDescriptor < 0);
     int descriptor = ::open(itsDevicePath, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-        SystemFailure();
+        FailOpen(errno);
     if (::ioctl(descriptor, TIOCEXCL) != 0) {
         int error = errno;
         ::close(descriptor);
-        Failure(error, 0);
+        FailOpen(error);
     }
     itsDescriptor = descriptor;
     itsLookAheadPresent = false;
+}
+
+void CIOKitSerialPort::FailOpen(int error) const
+{
+    CBetterString text = SerialServerText(kPortNotOpenedText);
+    const char* reason = ::strerrordesc_np(error);
+    text.Replace("^1", itsDevicePath);
+    text.Replace("^2", CBetterString(reason ? reason : ""));
+    Failure(error, text.length() > 0 ? SpecifyOwnText(std::string(text.View()).c_str()) : 0);
 }
 
 void CIOKitSerialPort::ClosePortSelf()

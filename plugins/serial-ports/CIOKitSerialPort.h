@@ -38,6 +38,8 @@ private:
     // A quiet line answers at once (the descriptor does not block).
     bool PeekByte();
     [[noreturn]] void LineLost(int error);
+    // The device could not be opened: fails with the system's error and a text naming the path and the reason.
+    [[noreturn]] void FailOpen(int error) const;
     // A write ran out of its time with bytes the line did not take (the device held them back): 12501.
     [[noreturn]] void SendHeld();
     // Waits until the line's output queue is empty, failing as a write does at the deadline or an abort.

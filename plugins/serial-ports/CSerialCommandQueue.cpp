@@ -4,6 +4,7 @@
 #include "SerialSettingsText.h"
 #include "app/CSessionLog.h"
 #include "foundation/Failure.h"
+#include "foundation/ScopeGuard.h"
 #include "shared/serial/CSerialCommand.h"
 #include "shared/serial/CSerialPort.h"
 #include "shared/serial/SerialErrors.h"
@@ -206,10 +207,11 @@ void CSerialCommandQueue::WaitUntilExecuted(CSerialCommand* command)
 void CSerialCommandQueue::Finished(CSerialCommand* command)
 {
     SInt16 error = command->GetError();
+    const SInt32 message = command->GetErrorMessage();
     if (command->GetAutoDelete())
         delete command;
     if (error != 0)
-        Failure(error, 0);
+        Failure(error, message);
 }
 
 void CSerialCommandQueue::FlushQueue()
@@ -334,11 +336,12 @@ void CSerialCommandQueue::OpenAttachedPort(bool logFailure)
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        SInt32 error = gLastError;
+        const SInt32 error = gLastError;
+        const SInt32 message = gLastMessage;
         Quietly([&] { LetGoOfPort(); });
         if (logFailure)
             Quietly([&] { LogErrorState(); });
-        Failure(error, 0);
+        Failure(error, message);
     }
 }
 
@@ -427,6 +430,10 @@ void CSerialCommandQueue::LogErrorState()
         return;
     }
     SInt32 error = gLastError;
+    // The line names the port itself: the system's words tell the rest.
+    const SInt32 message = gLastMessage;
+    gLastMessage = 0;
+    ScopeGuard restore([message] { gLastMessage = message; });
     CBetterString text = SerialServerText(kQueueErrorStateText);
     text.Replace("^1", itsName);
     text.Replace("^2", itsPortName);

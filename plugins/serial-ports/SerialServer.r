@@ -9,7 +9,8 @@ resource 'MDIR' (12500) {
 };
 resource 'STR ' (12500) { "Serial Ports" };
 
-// ^1 the device's name, ^2 the port's, ^3 its line settings.
+// ^1 the device's name, ^2 the port's, ^3 its line settings; in the last, ^1 the port's device path and ^2 the
+// system's reason.
 resource 'STR#' (12500, "Serial texts", purgeable) {
     "^1 uses the serial port ^2 (^3).";
     "^1 could not open the serial port ^2: ";
@@ -26,6 +27,7 @@ resource 'STR#' (12500, "Serial texts", purgeable) {
     "The stored serial port assignments are damaged; every device starts without a port.";
     "^1 does not answer: what waits for it fails at once until it is heard again.";
     "^1 answers again.";
+    "The serial port ^1 could not be opened: ^2.";
 };
 
 resource 'STR#' (12501, "Port page texts", purgeable) {

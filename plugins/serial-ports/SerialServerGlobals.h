@@ -28,7 +28,8 @@ enum : short {
     kPortTakenText = 12,
     kDamagedPrefsText = 13,
     kSilentText = 14,
-    kHeardAgainText = 15
+    kHeardAgainText = 15,
+    kPortNotOpenedText = 16
 };
 
 // An entry of the module's string list, its resources current while it is read; empty when there is none.

@@ -1,4 +1,5 @@
 #include "foundation/Failure.h"
+#include "foundation/AlertFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -115,3 +116,27 @@ TEST_F(FailureTest, DebugTextIsCutTo255Characters)
 }
 
 } // namespace
+
+// A failure's own text is found by its reference, by the error texts' lookup too, until eight newer ones have taken
+// the places kept; a stale or listed reference names none.
+TEST_F(FailureTest, OwnTextsAreFoundByTheirReferenceUntilReplaced)
+{
+    const auto textOf = [](SInt32 message) {
+        Str255 text = { 0 };
+        return GetOwnText(message, text) ? std::string(reinterpret_cast<const char*>(text + 1), text[0])
+                                         : std::string("none");
+    };
+    const SInt32 first = SpecifyOwnText("The serial port /dev/ttyUSB0 could not be opened: No such file or directory.");
+    EXPECT_EQ(textOf(first), "The serial port /dev/ttyUSB0 could not be opened: No such file or directory.");
+    Str255 shown;
+    GetErrorMsgText(2, first, shown);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown + 1), shown[0]), textOf(first));
+    const SInt32 second = SpecifyOwnText(std::string(300, 'x').c_str());
+    EXPECT_EQ(textOf(second), std::string(255, 'x'));
+    for (int n = 0; n < 7; ++n)
+        SpecifyOwnText("later");
+    EXPECT_EQ(textOf(first), "none");
+    EXPECT_EQ(textOf(second), std::string(255, 'x'));
+    EXPECT_EQ(textOf(SpecifyMsg(131, 2)), "none");
+    EXPECT_EQ(textOf(0), "none");
+}

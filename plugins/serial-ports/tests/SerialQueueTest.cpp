@@ -480,7 +480,9 @@ TEST_F(SerialQueueTest, AHungUpLineFailsAtOnceAndOpensAgainForTheNextCommand)
     ::unlink(link.c_str());
     std::unique_ptr<CSerialCommand> unplugged(Line("x", CSerialCommand::kSynchronous, 60));
     EXPECT_EQ(FailureOf([&] { stage->Post(unplugged.get()); }), ENOENT);
-    EXPECT_TRUE(Logged("Adapter stage: communication failed: No such file or directory (2)"));
+    EXPECT_TRUE(Logged("Adapter stage: communication failed: The serial port " + link
+        + " could not be opened: No such file or directory. (2)"))
+        << "the port and the reason";
 
     PtyPair again;
     ASSERT_EQ(::symlink(again.path.c_str(), link.c_str()), 0);

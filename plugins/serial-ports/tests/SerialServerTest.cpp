@@ -2,8 +2,10 @@
 #include "SerialPrefsRecord.h"
 #include "SerialTaskData.h"
 #include "ServerFixture.h"
+#include "foundation/AlertFunctions.h"
 #include "foundation/CFloatVariable.h"
 #include "foundation/CStringVariable.h"
+#include "foundation/FailureReporting.h"
 #include "foundation/Preferences.h"
 #include "shared/devices/CSerialDevice.h"
 #include "shared/serial/CSendOnlySerialCommand.h"
@@ -395,4 +397,50 @@ TEST_F(SerialServerTest, ADevicesPortComesBackWhenPluggedInOrChosenAgain)
     EXPECT_FALSE(queue->LineDown());
     EXPECT_EQ(send("back\r"), 0);
     EXPECT_EQ(adapter->Receive(5), "back\r");
+}
+
+// A port that cannot be opened, when its device registers or when its lost line is opened again, fails with the
+// system's error and a text naming the port and the system's reason, which the error alert and a device's failure
+// line show; the queue's own line keeps naming the port once.
+TEST_F(SerialServerTest, APortThatCannotBeOpenedIsToldByItsPathAndTheSystemsReason)
+{
+    const std::string link = quorvex_test::TestHome().MakeFolder("gone-adapters") + "/stage";
+    ::unlink(link.c_str());
+    ::setenv("QUORVEX_SERIAL_PORTS", link.c_str(), 1);
+    StoreSerl(PythonSerl("1 dev1 0 Stage 9600 2 0 3 0 " + link));
+    StartServer();
+    UseResFile(framework);
+    const std::string told = "The serial port " + link + " could not be opened: No such file or directory.";
+    const auto failureText = [] {
+        Str255 text;
+        GetErrorMsgText(short(gLastError), gLastMessage, text);
+        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    };
+    const auto deviceLine = [] {
+        CBetterString prefix("Stage could not be set up: ");
+        LogFailure(&prefix, nullptr, nullptr);
+        return std::string(gSessionLog->GetMessage(gSessionLog->CountMessages())->GetText().View());
+    };
+    Device stage;
+    EXPECT_EQ(FailureOf([&] { stage.RegisterWithServer('dev1', "Stage", 0, CSerialPortConfig()); }), ENOENT);
+    EXPECT_EQ(failureText(), told);
+    EXPECT_EQ(deviceLine(), "Stage could not be set up: " + told + " (2)");
+    EXPECT_TRUE(Logged("Stage could not open the serial port " + link + ": No such file or directory (2)"));
+
+    // Plugged in and used, then pulled out for good: the command after the lost line fails the same way.
+    auto adapter = std::make_unique<serial_test::PtyPair>();
+    ASSERT_EQ(::symlink(adapter->path.c_str(), link.c_str()), 0);
+    const auto send = [&](const char* text) {
+        CSendOnlySerialCommand command;
+        command.SetCommandString(text);
+        command.SetType(CSerialCommand::kSynchronous);
+        return FailureOf([&] { stage.SendCommand(&command); });
+    };
+    EXPECT_EQ(send("on\r"), 0);
+    adapter->CloseMaster();
+    EXPECT_EQ(send("lost"), EIO);
+    ::unlink(link.c_str());
+    EXPECT_EQ(send("gone"), ENOENT);
+    EXPECT_EQ(failureText(), told);
+    EXPECT_EQ(deviceLine(), "Stage could not be set up: " + told + " (2)");
 }

@@ -148,6 +148,7 @@ void CSerialCommand::Failed()
         throw;
     } catch (const CException& failure) {
         itsError = SInt16(failure.error);
+        itsErrorMessage = failure.message;
     } catch (...) {
         itsError = SInt16(gLastError ? gLastError : memFullErr);
     }
@@ -197,6 +198,7 @@ void CSerialCommand::Unwatch(AbortWatch* watch)
 void CSerialCommand::Cancel()
 {
     itsError = kErrSerialNotExecuted;
+    itsErrorMessage = 0;
     Announce(kSerialCommandFailed);
     FinishExecuting();
 }
@@ -205,6 +207,7 @@ void CSerialCommand::Cancel()
 void CSerialCommand::Refuse(SInt16 error)
 {
     itsError = error;
+    itsErrorMessage = 0;
     Announce(kSerialCommandFailed);
     itsExecuting = false;
     itsExecuted = true;

@@ -35,6 +35,8 @@ public:
     virtual Boolean HasExecuted() const;
     virtual Boolean IsExecuting() const;
     virtual SInt16 GetError() const;
+    // The message reference of the failure that ended the command (its own text, say), 0 with none.
+    SInt32 GetErrorMessage() const { return itsErrorMessage; }
     virtual void SetDelay(SInt32 ticks);
     virtual SInt32 GetDelay() const;
     virtual Boolean GetLogErrors() const;
@@ -79,6 +81,7 @@ protected:
     template <class Steps> void RunExecution(Steps steps)
     {
         itsError = 0;
+        itsErrorMessage = 0;
         StartExecuting();
         try {
             steps();
@@ -108,6 +111,7 @@ protected:
     Boolean itsAbortRequested = false;
     Boolean itsAutoDelete = false;
     SInt16 itsError = 0;
+    SInt32 itsErrorMessage = 0;
     CBetterString itsCommandString;
     CBetterString itsReplyString;
     UInt8 itsLineEndChar = 13;
