@@ -104,7 +104,8 @@ void CDageHardware::StartDevice()
         line = kNotStartedItem;
         level = kLogWarning;
     }
-    if (gSessionLog)
+    // A controller the user has given no port was asked nothing.
+    if (gSessionLog && !itsDevice->HasNoPort())
         gSessionLog->AddMessage(Text(short(gRB + 1), line), level);
 }
 

@@ -149,6 +149,15 @@ TEST_F(DageTest, ABadReadBackFailsAndKeepsTheLastExposure)
     }
 }
 
+// A controller the user has given no port was asked nothing: the session log tells of no silence.
+TEST_F(DageTest, WithoutAPortNothingIsLoggedAsNotAnswering)
+{
+    Start("answer", false);
+    module->Idle();
+    EXPECT_FALSE(Device()->CameraAnswers());
+    EXPECT_EQ(LogLines(512), Lines {});
+}
+
 TEST_F(DageTest, ASilentCameraIsLoggedAndGetsNoPaletteYet)
 {
     Start("silent");
