@@ -510,7 +510,8 @@ void QXEnableEditMenu(DialogRef dialog)
 
 DialogItemIndex QXAlert(SInt16 alertID, ModalFilterUPP filter)
 {
-    return RunAlert(alertID, filter, -1);
+    // Through the toolbox, so that whoever answers alerts in place of a person (a headless run) answers this one.
+    return Alert(alertID, filter);
 }
 
 DialogItemIndex StdAlert(ConstStr255Param message)

@@ -3,6 +3,8 @@
 // damage is found when the file is opened or only when a layer's pixels are first read.
 
 #include "files/CLiffImageDataFile.h"
+#include "files/LiffBlockHeader.h"
+#include "files/LiffFormat.h"
 #include "files/tests/FilesTestSupport.h"
 #include "files/tests/LiffDocumentTestSupport.h"
 #include "image/CLayer.h"
@@ -11,6 +13,7 @@
 #include "support/ProgramStarter.h"
 #include "support/TemporaryHome.h"
 #include "task-runner/CTaskList.h"
+#include "toolbox/base/BigEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,36 @@ std::string WriteDamagedLiff(const std::string& folder)
                     bytes[size_t(at)] = UInt8(0xA5 ^ at);
         file.Close();
     }
+    files_test::WriteBytes(path, bytes.data(), bytes.size());
+    return path;
+}
+
+// A LIFF file of one layer whose calibration block is retagged as a block of a plug-in that is not installed:
+// it opens, and the user is told that the block is kept as it was.
+std::string WriteLiffWithABlockNoPlugInTakes(const std::string& folder)
+{
+    const std::string name = "foreign.liff";
+    {
+        liff_test::Document document(nullptr, liff_test::kWidth, liff_test::kHeight);
+        document.AddLayer(8, "only", 1);
+        document.calibration->SetCalibration(0.5, 0.5);
+        liff_test::Save(document, files_test::SpecOf(folder, name));
+    }
+    const std::string path = folder + "/" + name;
+    std::vector<unsigned char> bytes = files_test::ReadBytes(path);
+    bool retagged = false;
+    for (size_t at = 20; at + 24 <= bytes.size() && !retagged;) {
+        LiffBlockHeader header;
+        header.Decode(bytes.data() + at, 5);
+        if (header.tag == kLiffCalibrationTag) {
+            toolbox::StoreBE16(&bytes[at], 0x7A7A);
+            retagged = true;
+        }
+        if (header.next <= at)
+            break;
+        at = size_t(header.next);
+    }
+    EXPECT_TRUE(retagged);
     files_test::WriteBytes(path, bytes.data(), bytes.size());
     return path;
 }
@@ -228,6 +261,19 @@ TEST_F(DamagedFileRun, ATiffOfMorePagesThanADocumentTakesIsNotCutWithoutAWord)
     EXPECT_NE(run.trace.find("holds 32768 images, more than the 32767 a document can take"), std::string::npos)
         << run.trace;
     EXPECT_EQ(Saved(), std::vector<std::string>()) << run.trace;
+}
+
+// The note that a plug-in's block was kept as it was is an alert: a run without a user writes it in the trace and
+// goes on instead of waiting for a person to close it.
+TEST_F(DamagedFileRun, ABlockNoPlugInTakesIsNotedInTheTraceInsteadOfWaitingForAPerson)
+{
+    const std::string path = WriteLiffWithABlockNoPlugInTakes(folder);
+    const ProgramRun run = RunTasks(WriteSaveList(folder, "tiff"), { path });
+    EXPECT_EQ(run.status, 0) << run.trace;
+    EXPECT_NE(run.trace.find("  alert: OK | Some parts of this document belong to plug-ins that are not installed."),
+        std::string::npos)
+        << run.trace;
+    EXPECT_EQ(Saved(), std::vector<std::string>({ "foreign-saved.tiff" })) << run.trace;
 }
 
 } // namespace
