@@ -714,6 +714,13 @@ __attribute__((target_clones("avx2", "default"))) double SumOfSquaresOver(
 {
     WideQuad sums {};
     std::size_t j = 0;
+    // Eight quotients at a time, added four by four in order: the same sums as four at a time.
+    for (; j + kLanes <= count; j += kLanes) {
+        const Lanes v = Load<Lanes>(values + j);
+        const Lanes quotients = v * v / Load<Lanes>(divisors + j);
+        sums += __builtin_convertvector(__builtin_shufflevector(quotients, quotients, 0, 1, 2, 3), WideQuad);
+        sums += __builtin_convertvector(__builtin_shufflevector(quotients, quotients, 4, 5, 6, 7), WideQuad);
+    }
     for (; j + kQuad <= count; j += kQuad) {
         const Quad v = Load<Quad>(values + j);
         sums += __builtin_convertvector(v * v / Load<Quad>(divisors + j), WideQuad);
@@ -753,9 +760,27 @@ __attribute__((target_clones("avx2", "default"))) void Differences(
     EachPair(a, b, count, out, [](auto x, auto y) { return x - y; });
 }
 
-__attribute__((target_clones("avx2", "default"))) std::size_t FirstNaN(const float* values, std::size_t count)
+// Thirty-two values a test where the processor has AVX2: a value that is not a number makes the unordered
+// comparison of its pair true. Answers where it stopped: at the stretch holding the first such value, or short of
+// the last few values.
+static __attribute__((target("avx2"))) std::size_t NumbersThirtyTwoAtATime(const float* values, std::size_t count)
 {
     std::size_t j = 0;
+    for (; j + 4 * kLanes <= count; j += 4 * kLanes) {
+        const __m256 first = _mm256_cmp_ps(
+            _mm256_loadu_ps(values + j), _mm256_loadu_ps(values + j + kLanes), _CMP_UNORD_Q);
+        const __m256 second = _mm256_cmp_ps(
+            _mm256_loadu_ps(values + j + 2 * kLanes), _mm256_loadu_ps(values + j + 3 * kLanes), _CMP_UNORD_Q);
+        if (_mm256_movemask_ps(_mm256_or_ps(first, second)) != 0)
+            break;
+    }
+    return j;
+}
+
+__attribute__((target_clones("avx2", "default"))) std::size_t FirstNaN(const float* values, std::size_t count)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    std::size_t j = wide ? NumbersThirtyTwoAtATime(values, count) : 0;
     for (; j + kLanes <= count; j += kLanes) {
         const Lanes v = Load<Lanes>(values + j);
         // Only a value that is not a number differs from itself.

@@ -178,8 +178,8 @@ TEST(VolumeKernelsTest, ScaledQuotientsProductsAndDifferencesMatchTheValueByValu
     }
 }
 
-// The first value that is not a number, wherever it lies: in the first stretch of eight, a later one, the last
-// shorter one, or not at all; infinities are numbers.
+// The first value that is not a number, wherever it lies: in the first stretch of thirty-two or of eight, a later
+// one, the last shorter one, or not at all; infinities are numbers.
 TEST(VolumeKernelsTest, FirstValueThatIsNotANumberIsFoundWhereverItLies)
 {
     struct Case {
@@ -188,7 +188,8 @@ TEST(VolumeKernelsTest, FirstValueThatIsNotANumberIsFoundWhereverItLies)
         std::size_t expected;
     };
     const Case cases[] = { { {}, kColumns, kColumns }, { { 2, 30 }, kColumns, 2 }, { { 19 }, kColumns, 19 },
-        { { 43 }, kColumns, 43 }, { { 43 }, 43, 43 }, { { 7, 8 }, kColumns, 7 }, { { 0 }, 0, 0 } };
+        { { 43 }, kColumns, 43 }, { { 43 }, 43, 43 }, { { 7, 8 }, kColumns, 7 }, { { 0 }, 0, 0 },
+        { { 31, 33 }, kColumns, 31 }, { { 36 }, kColumns, 36 }, { { 36 }, 36, 36 } };
     for (const Case& c : cases) {
         std::vector<float> values = Random(kColumns, 15);
         values[4] = std::numeric_limits<float>::infinity();
