@@ -28,6 +28,7 @@ CBetterDataFile::CBetterDataFile()
 CBetterDataFile::~CBetterDataFile()
 {
     CleanUpSafeSaveOnException();
+    PutBackReplacedFile();
 }
 
 void CBetterDataFile::Close()
@@ -155,6 +156,7 @@ void CBetterDataFile::ExchangeWithTemp()
         mTempSpec.Rename(mSpec.GetFileName());
         mTemporary.Renamed();
         mSpec = mTempSpec;
+        mReplaced = Replaced::kRenamed;
         return;
     }
     FSRef temp = mTempSpec.GetResolvedFSRef(true);
@@ -164,6 +166,7 @@ void CBetterDataFile::ExchangeWithTemp()
     FailIfOSErr(FSExchangeObjectsCompat(&temp, &real, &newTemp, &newReal));
     mTempSpec = MFileSpec(newTemp);
     mSpec = MFileSpec(newReal);
+    mReplaced = Replaced::kExchanged;
 }
 
 void CBetterDataFile::DeleteTemp()
@@ -195,9 +198,63 @@ void CBetterDataFile::CloseSafe()
     mSafe = false;
     mPendingType = 0;
     mPendingCreator = 0;
-    DeleteTemp(); // it holds the former contents now
-    if (trueForkWasOpen)
+    // The temporary holds the former contents now.
+    if (mHoldReplaced && mReplaced == Replaced::kExchanged)
+        mTemporary.Relock();
+    if (trueForkWasOpen) {
+        // Contents that cannot be opened again are no save: the old ones get the name back.
+        ScopeGuard undo([this] { PutBackReplacedFile(); });
         Open(kReadPermission);
+        undo.Dismiss();
+    }
+    if (!mHoldReplaced)
+        DiscardReplacedFile();
+}
+
+void CBetterDataFile::DiscardReplacedFile()
+{
+    if (mReplaced != Replaced::kNothing)
+        DeleteTemp();
+    mReplaced = Replaced::kNothing;
+    mHoldReplaced = false;
+}
+
+void CBetterDataFile::PutBackReplacedFile()
+{
+    const Replaced replaced = mReplaced;
+    mReplaced = Replaced::kNothing;
+    mHoldReplaced = false;
+    if (replaced == Replaced::kNothing)
+        return;
+    if (mForkRef > 0)
+        FSCloseFork(mForkRef);
+    mForkRef = 0;
+    if (replaced == Replaced::kExchanged) {
+        ExchangeBack();
+        return;
+    }
+    mTemporary.Release();
+    try {
+        mSpec.Delete(false);
+    } catch (...) {
+        // The failure that undoes the save is the one to report.
+    }
+}
+
+void CBetterDataFile::ExchangeBack()
+{
+    try {
+        FSRef temp = mTempSpec.GetResolvedFSRef(true);
+        FSRef real = mSpec.GetResolvedFSRef(true);
+        if (FSExchangeObjectsCompat(&temp, &real, nullptr, nullptr) == noErr) {
+            DeleteTemp();
+            return;
+        }
+    } catch (...) {
+    }
+    // The old contents stay beside the name under the temporary's, now no running save's: nothing more can be
+    // done with them here.
+    mTemporary.Release();
 }
 
 void CBetterDataFile::CleanUpSafeSaveOnException()

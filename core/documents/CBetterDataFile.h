@@ -26,7 +26,8 @@ public:
     // Starts a safe save of the file, which need not exist yet: the fork reference becomes the temporary file's.
     virtual void OpenSafe();
     // Exchanges the temporary file's contents with the real file's and deletes the temporary file; without a real
-    // file, the temporary is renamed into place. A failure abandons the safe save before it passes on.
+    // file, the temporary is renamed into place. A failure abandons the safe save before it passes on; one opening
+    // the real file again afterwards (when it was open) gives the old contents their name back first.
     virtual void CloseSafe();
     virtual const MFileSpec& GetTempFileSpec();
     virtual bool IsSafe();
@@ -41,6 +42,17 @@ public:
     // Abandons a safe save after a failure: deletes what this save created and leaves the real file as it was.
     void CleanUpSafeSaveOnException();
 
+    // For a save with steps of its own after the new contents take the name: the next CloseSafe keeps the file
+    // they replace under the temporary's name beside it, with its companion, until DiscardReplacedFile (the save
+    // is complete) or PutBackReplacedFile (it failed). Destroyed before either, the file puts the old one back.
+    void HoldReplacedFile() { mHoldReplaced = true; }
+    // The file the save replaced goes; nothing is held any more.
+    void DiscardReplacedFile();
+    // Undoes the save that took the name, this file's fork on it closed: the file that had the name has it again,
+    // with its companion, and one written under a name that was free is removed; nothing is held any more. Never
+    // throws: it runs after a failure, whose report it leaves alone.
+    void PutBackReplacedFile();
+
 protected:
     MFileSpec mTempSpec;
     bool mSafe;
@@ -51,6 +63,8 @@ private:
     void CloseTrueFork();
     void ExchangeWithTemp();
     void DeleteTemp();
+    // The old contents take the name back from the new ones, which are removed.
+    void ExchangeBack();
     void WriteHeldCompanion();
     void DiscardHeldCompanion();
 
@@ -58,4 +72,8 @@ private:
     std::string mHeldCompanion; // the temporary file's path while its companion is held in memory
     OSType mPendingType; // the type the saved file takes (0: the one it has)
     OSType mPendingCreator = 0; // the creator the saved file takes (0: the one it has, a new one the program's)
+    // What the last CloseSafe did with the name while the file it replaced is held.
+    enum class Replaced { kNothing, kExchanged, kRenamed };
+    bool mHoldReplaced = false;
+    Replaced mReplaced = Replaced::kNothing;
 };

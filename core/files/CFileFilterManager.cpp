@@ -158,15 +158,6 @@ void FailUnlessReadsBack(CImageDataFile& file)
     FailUnlessHoldsLayersLetGo(&file, written);
 }
 
-// Removes the file a failed save gave a name that was free before; a failure to is not reported over the save's.
-void RemoveWritten(const MFileSpec& spec)
-{
-    try {
-        MFileSpec(spec).Delete(false);
-    } catch (...) {
-    }
-}
-
 // Closes (when open) and destroys a document's file.
 void DisposeOfFile(CFile* file)
 {
@@ -998,6 +989,9 @@ std::unique_ptr<CImageDataFile> CFileFilterManager::WriteNewFile(
     if (!writer)
         Failure(kErrNoFilterCanSave, 0);
     writer->SetLetsWrittenLayersGo(toBeTheDocumentsFile && filter->CanDefer());
+    // The document takes the file only after it has its name: until then, the file it replaces is kept.
+    if (toBeTheDocumentsFile)
+        writer->HoldReplacedFile();
     try {
         DoSave(document, writer.get());
         if (toBeTheDocumentsFile)
@@ -1012,10 +1006,10 @@ std::unique_ptr<CImageDataFile> CFileFilterManager::WriteNewFile(
 
 bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document, const MFileSpec& spec)
 {
-    // The written file is complete, and reads back, before it takes its name and the document lets go of its old
-    // one: a failure up to here leaves the document with its old file, from which the layers that writing let go
-    // are read again as before, and the files on disk as they were.
-    const bool nameWasFree = !MFileSpec(spec).DoesExist();
+    // The written file is complete, and reads back, before it takes its name; the file it replaces stays beside it
+    // until the document has taken the new one and every layer knows where to be read from. A failure on the way
+    // leaves the document with its old file, from which the layers that writing let go are read again as before,
+    // and the files on disk as they were.
     std::unique_ptr<CImageDataFile> writer = WriteNewFile(document, spec, true);
     const std::vector<CImageDataFile::WrittenLayer> written = writer->GetWrittenLayers();
     // The old file stays open until every layer knows where to be read from.
@@ -1024,18 +1018,18 @@ bool CFileFilterManager::SaveDifferentFileAnyFilter(CBenchMainDocument* document
     try {
         AttachFile(document, writer.get());
         FailUnlessHoldsLayersLetGo(ImageFileOf(document), written);
+        FollowWrittenLayers(document, written, dynamic_cast<CImageDataFile*>(former.get()));
     } catch (...) {
         writer->CleanUpSafeSaveOnException();
         if (document->GetFile() != writer.get())
             DropFile(document);
         document->SetFile(former.release());
-        if (nameWasFree)
-            RemoveWritten(writer->GetFileSpec());
+        writer->PutBackReplacedFile();
         throw;
     }
+    writer->DiscardReplacedFile();
     if (document->GetFile() == writer.get())
         writer.release();
-    FollowWrittenLayers(document, written, dynamic_cast<CImageDataFile*>(former.get()));
     return true;
 }
 
@@ -1092,12 +1086,6 @@ void MoveTo(const Place& place)
     place.layer->SetDeferredPlace(place.position1, place.position2, place.image);
 }
 
-// The written layer is read from where the file holds its image.
-void PlaceAt(CImageDataFile* file, const CImageDataFile::WrittenLayer& entry)
-{
-    MoveTo(PlaceOf(file, entry));
-}
-
 } // namespace
 
 void CFileFilterManager::FollowWrittenLayers(
@@ -1106,7 +1094,10 @@ void CFileFilterManager::FollowWrittenLayers(
     CImageDataFile* file = ImageFileOf(document);
     if (!former)
         return;
+    // Each layer let go learns where it is read from only once all are found: a failure on the way leaves every one
+    // reading from the old file.
     std::vector<CLayer*> followed;
+    std::vector<Place> places;
     for (const CImageDataFile::WrittenLayer& entry : written) {
         if (!entry.letGo || !file)
             continue;
@@ -1118,7 +1109,7 @@ void CFileFilterManager::FollowWrittenLayers(
         // new file would give back otherwise is read from the old file, or failing that, from what was written.
         if (!SameImage(before, after) && (!Unread(entry.layer) || TryReadFrom(former, entry.layer)))
             continue;
-        PlaceAt(file, entry);
+        places.push_back(PlaceOf(file, entry));
     }
     // Whatever else waits in the old file is read from it before it closes.
     CLayerManager* layers = document->GetLayerManager();
@@ -1126,6 +1117,8 @@ void CFileFilterManager::FollowWrittenLayers(
         if (Unread(layer) && std::find(followed.begin(), followed.end(), layer) == followed.end())
             ReadFrom(former, layer);
     }
+    for (const Place& place : places)
+        MoveTo(place);
 }
 
 CFileType* CFileFilterManager::TypeToRewrite(CImageDataFile* file, CBenchMainDocument* document) const
@@ -1186,15 +1179,19 @@ bool CFileFilterManager::SaveSameFileSameFilter(CBenchMainDocument* document)
         for (const CImageDataFile::WrittenLayer& entry : file->GetWrittenLayers())
             if (entry.letGo)
                 places.push_back(PlaceOf(file, entry));
+        // The old file stays beside the name until the new one is open for the layers to be read from.
+        file->HoldReplacedFile();
         file->CloseSafeLeavingClosed();
+        file->Open(fsRdPerm);
     } catch (...) {
         file->CleanUpSafeSaveOnException();
+        file->PutBackReplacedFile();
         ReopenAsBefore(file, indexed);
         throw;
     }
+    file->DiscardReplacedFile();
     for (const Place& place : places)
         MoveTo(place);
-    file->Open(fsRdPerm);
     return true;
 }
 

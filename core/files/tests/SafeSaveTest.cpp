@@ -126,6 +126,57 @@ TEST_F(SafeSaveTest, AFailedExchangeAbandonsTheSaveAndLeavesTheOldFile)
     EXPECT_EQ(Names("cells.liff"), std::set<std::string>({ "cells.liff" }));
 }
 
+// A save with steps of its own after the name is taken holds the file it replaced beside it, through another save
+// in the folder that clears what interrupted saves left: undone (or abandoned), the old file has its name again
+// with its companion, a new name that was free is free again; complete, the old file goes. Nothing else is left.
+TEST_F(SafeSaveTest, TheFileASaveReplacedIsHeldUntilTheSaveIsCompleteOrUndone)
+{
+    enum class End { kComplete, kUndone, kAbandoned };
+    for (bool nameWasFree : { false, true }) {
+        for (End end : { End::kComplete, End::kUndone, End::kAbandoned }) {
+            SCOPED_TRACE(std::string(nameWasFree ? "free name, " : "replacing, ") + std::to_string(int(end)));
+            fs::remove(folder + "/cells.liff");
+            fs::remove(folder + "/._cells.liff");
+            auto file = std::make_unique<CBetterDataFile>();
+            if (nameWasFree) {
+                file->SpecifySpec(files_test::SpecOf(folder, "cells.liff"));
+            } else {
+                Write("cells.liff", "old contents");
+                files_test::SpecOf(folder, "cells.liff").ChangeCreatorType('ttxt', 'TEXT');
+                Open(*file, "cells.liff");
+            }
+            file->OpenSafe();
+            file->SetFileTypeOnDisk('QXti');
+            WriteText(*file, "new contents");
+            file->HoldReplacedFile();
+            file->Close();
+            EXPECT_EQ(Read("cells.liff"), "new contents");
+            {
+                CBetterDataFile other;
+                other.SpecifySpec(files_test::SpecOf(folder, "other.liff"));
+                other.OpenSafe();
+                other.CleanUpSafeSaveOnException();
+            }
+            if (end == End::kComplete)
+                file->DiscardReplacedFile();
+            else if (end == End::kUndone)
+                file->PutBackReplacedFile();
+            file.reset();
+
+            const bool old = end != End::kComplete;
+            if (old && nameWasFree) {
+                EXPECT_TRUE(fs::is_empty(folder));
+                continue;
+            }
+            EXPECT_EQ(Read("cells.liff"), old ? "old contents" : "new contents");
+            MFileSpec saved = files_test::SpecOf(folder, "cells.liff");
+            EXPECT_EQ(saved.GetType(), old ? OSType('TEXT') : OSType('QXti'));
+            EXPECT_EQ(saved.GetCreator(), old ? OSType('ttxt') : (nameWasFree ? gSignature : OSType('ttxt')));
+            EXPECT_EQ(Names("cells.liff"), std::set<std::string>({ "cells.liff" }));
+        }
+    }
+}
+
 TEST_F(SafeSaveTest, AFirstSaveWritesBesideTheNameAndRenamesTheFileIntoPlaceWhole)
 {
     CBetterDataFile file;

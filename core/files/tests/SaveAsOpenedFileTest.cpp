@@ -46,9 +46,19 @@ public:
             --readsLeft;
         CLiffImageDataFile::ReadSome(buffer, count);
     }
+    // Opening meets an error, as a process out of descriptors does.
+    short Open(signed char permission) override
+    {
+        if (opensToFail > 0) {
+            --opensToFail;
+            Failure(ioErr, 0);
+        }
+        return CLiffImageDataFile::Open(permission);
+    }
 
     int failAfterReads = -1;
     int indexingsFirst = 0;
+    int opensToFail = 0;
 
 private:
     int readsLeft = -1;
@@ -249,18 +259,20 @@ TEST_F(SaveAsOpenedFileTest, ASaveThatFailsPartWayLeavesEveryLayerReadableFromTh
 
 // Indexing the file just written meets a read error, at once or part-way (a few layers indexed), in a Save into
 // the document's own file or a Save As, to a new name or over another file: the save fails telling why, the
-// document keeps its file, no file is left under the new name and the files on disk are as they were, and every
-// layer, the ones let go while writing too, is read from the old file as before. The same when the error comes
-// only once the file has its name.
+// document keeps its file, its name and its changed mark, no file is left under the new name and the files on
+// disk are as they were, and every layer, the ones let go while writing too, is read from the old file as before.
+// The same when the error, or one opening the file, comes only once the file has its name: the file it replaced
+// has the name again, with its companion.
 TEST_F(SaveAsOpenedFileTest, AWrittenFileThatFailsToIndexLeavesEveryLayerReadableFromTheOldFile)
 {
     // Save As writes through a format whose files fail so; the document's own file is one such too.
     int writerFailsAfter = -1;
     int writerIndexingsFirst = 0;
+    int writerOpensToFail = 0;
     auto* filter = new files_test::TestFilter("Failing LIFF", 'QXfl', { "liff" });
     filter->defer = true;
     filter->typeOnly = true;
-    filter->make = [filter, &writerFailsAfter, &writerIndexingsFirst](
+    filter->make = [filter, &writerFailsAfter, &writerIndexingsFirst, &writerOpensToFail](
                        CSFFileInfo* info, bool writing) -> CImageDataFile* {
         auto* file = new FailingIndexFile(filter);
         file->failAfterReads = writerFailsAfter;
@@ -269,6 +281,7 @@ TEST_F(SaveAsOpenedFileTest, AWrittenFileThatFailsToIndexLeavesEveryLayerReadabl
             file->OpenDataSave(info->spec, 'Liff');
         else
             file->OpenDataLoad(info->spec);
+        file->opensToFail = writerOpensToFail;
         return file;
     };
     filter->RegisterFileFilter();
@@ -289,14 +302,19 @@ TEST_F(SaveAsOpenedFileTest, AWrittenFileThatFailsToIndexLeavesEveryLayerReadabl
         Into into;
         int reads;
         int indexingsFirst; // of the file written
+        int opensToFail = 0; // of the file written, once it has the name
     } cases[] = {
         { "Save", Into::kOwnFile, 0, 0 },
         { "Save", Into::kOwnFile, 4, 0 },
+        { "Save, failing to open once named", Into::kOwnFile, -1, 0, 1 },
         { "Save As", Into::kNewName, 0, 0 },
         { "Save As", Into::kNewName, 4, 0 },
         { "Save As over another file", Into::kOtherFile, 0, 0 },
         { "Save As over another file", Into::kOtherFile, 4, 0 },
         { "Save As, failing once named", Into::kNewName, 4, 1 },
+        { "Save As, failing to open once named", Into::kNewName, -1, 0, 1 },
+        { "Save As over another file, failing once named", Into::kOtherFile, 4, 1 },
+        { "Save As over another file, failing to open once named", Into::kOtherFile, -1, 0, 1 },
     };
     const std::string other = "an older copy, which the user chose to replace";
     for (const Case& c : cases) {
@@ -308,14 +326,22 @@ TEST_F(SaveAsOpenedFileTest, AWrittenFileThatFailsToIndexLeavesEveryLayerReadabl
         ASSERT_TRUE(manager->DoOpen(file, false, nullptr));
         CBenchMainDocument* document = manager->made.back().get();
         ASSERT_EQ(document->GetFile(), file);
-        if (c.into == Into::kOtherFile)
+        if (c.into == Into::kOtherFile) {
             files_test::WriteBytes(folder + "/copy.liff", other.data(), other.size());
+            SpecOf(folder, "copy.liff").ChangeCreatorType('ttxt', 'TEXT');
+        }
+        document->SetChanged(true);
+        const std::string nameBefore(document->GetName().View());
         const auto before = ReadBytes(folder + "/cells.liff");
         const std::set<std::string> namesBefore = FolderNames();
         const size_t unreadBefore = Unread(document).size();
 
         (c.into == Into::kOwnFile ? file->failAfterReads : writerFailsAfter) = c.reads;
         writerIndexingsFirst = c.indexingsFirst;
+        if (c.into == Into::kOwnFile)
+            file->opensToFail = c.opensToFail;
+        else
+            writerOpensToFail = c.opensToFail;
         long error = files_test::ErrorOf([&] {
             if (c.into == Into::kOwnFile) {
                 manager->SelectAFileType(nullptr);
@@ -327,12 +353,18 @@ TEST_F(SaveAsOpenedFileTest, AWrittenFileThatFailsToIndexLeavesEveryLayerReadabl
         });
         writerFailsAfter = -1;
         writerIndexingsFirst = 0;
-        EXPECT_EQ(error, kErrAttachFileFailed);
+        writerOpensToFail = 0;
+        EXPECT_EQ(error, c.opensToFail > 0 ? long(ioErr) : long(kErrAttachFileFailed));
         EXPECT_EQ(document->GetFile(), file);
+        EXPECT_EQ(document->GetName().View(), nameBefore);
+        EXPECT_TRUE(document->GetChanged());
         EXPECT_EQ(ReadBytes(folder + "/cells.liff"), before);
         EXPECT_EQ(FolderNames(), namesBefore) << "no new file, no temporary is left";
         if (c.into == Into::kOtherFile) {
             EXPECT_EQ(ReadBytes(folder + "/copy.liff"), std::vector<UInt8>(other.begin(), other.end()));
+            MFileSpec replaced = SpecOf(folder, "copy.liff");
+            EXPECT_EQ(replaced.GetType(), OSType('TEXT')) << "its companion is the one it had";
+            EXPECT_EQ(replaced.GetCreator(), OSType('ttxt'));
         }
         EXPECT_GT(Unread(document).size(), 0u) << "layers were let go while writing";
         EXPECT_LE(Unread(document).size(), unreadBefore);

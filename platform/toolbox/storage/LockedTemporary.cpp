@@ -204,6 +204,23 @@ std::string LockedTemporary::Path() const
     return mFolder + "/" + mName;
 }
 
+OSErr LockedTemporary::Relock()
+{
+    if (mFd < 0 || mName.empty())
+        return paramErr;
+    int fd = openat(mFolderFd, mName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return OSErrFromErrno(errno);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        return OSErrFromErrno(error);
+    }
+    close(mFd);
+    mFd = fd;
+    return noErr;
+}
+
 void LockedTemporary::Remove()
 {
     if (mFd >= 0 && !mName.empty()) {

@@ -47,6 +47,9 @@ public:
     std::string Path() const;
     // The file now has another name (it was renamed into place): it is no temporary any more.
     void Renamed() { mName.clear(); }
+    // The temporary's name now holds another file (an exchange traded the two): the lock goes to that one, so that
+    // no clearing of leftovers takes it while it is kept. The lock held stays when the new one cannot be taken.
+    OSErr Relock();
     // Deletes the temporary (with any companion it was given) and gives up the lock.
     void Remove();
     // Gives up the lock and forgets the temporary, which stays where it is.
