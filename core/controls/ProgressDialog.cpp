@@ -299,9 +299,12 @@ void TrackValue(DialogRef dialog, long value, UInt32 now)
     DisplayCompletionTime(dialog);
 }
 
-// Never throws, as LowerDialogCount: a place that cannot be saved is not worth a failure.
+// Never throws, as LowerDialogCount: a place that cannot be saved is not worth a failure. A dialog that never
+// showed was never put at its place nor moved from it: the place kept stays.
 void SaveLocation(DialogRef dialog)
 {
+    if (!IsWindowVisible(GetDialogWindow(dialog)))
+        return;
     try {
         SaveDialogLocation(dialog, kProgressDialogID);
     } catch (...) {

@@ -392,6 +392,19 @@ void ReplaceResource(ResType type, SInt16 id, Handle data)
     }
 }
 
+namespace {
+
+// Whether the current file holds the record with these very bytes already.
+bool HoldsAlready(ResType type, SInt16 id, Handle data)
+{
+    Handle stored = Get1Resource(type, id);
+    const Size size = GetHandleSize(data);
+    return stored && *stored && GetHandleSize(stored) == size
+        && std::memcmp(*stored, *data, size_t(size)) == 0;
+}
+
+} // namespace
+
 SInt32 TryUpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel)
 {
     if (!data)
@@ -402,6 +415,11 @@ SInt32 TryUpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLeve
     if (!file.IsOpen()) {
         ReportUnsavedRecord(type, id, kPrefFileUnavailable);
         return kPrefFileUnavailable;
+    }
+    // A setting saved as it was (a window closed where it opened) leaves the file as it is.
+    if (HoldsAlready(type, id, data)) {
+        DisposeHandle(data);
+        return noErr;
     }
     OSErr err = ReplaceRecord(type, id, data);
     if (err != noErr)

@@ -53,7 +53,7 @@ Handle GetPrefResource(ResType type, SInt16 id, PrefLevel level);
 // preference manager. 0 on success and for a null handle (nothing written); kPrefFileUnavailable when the file
 // cannot be opened, the caller keeping its handle. A resource error while writing (a full disk) raises it as a
 // failure, the handle disposed of. A record that cannot be written leaves the one stored before it, and says so
-// in the session log.
+// in the session log. A record stored already with the same bytes leaves the file unwritten.
 SInt32 UpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel level);
 // The same, answering a resource error instead of raising it; on any error the caller keeps its handle.
 SInt32 TryUpdateOrAddPrefResource(ResType type, SInt16 id, Handle data, PrefLevel level);

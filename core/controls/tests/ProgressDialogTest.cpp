@@ -4,10 +4,14 @@
 #include "controls/ProgressDispatch.h"
 #include "foundation/Failure.h"
 #include "foundation/ScopeGuard.h"
+#include "support/PrefFileRecords.h"
+#include "views/CPrefsWindowSaver.h"
 #include "views/tests/MemoryWindowSaver.h"
 
+#include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -55,6 +59,66 @@ TEST_F(ProgressTest, ReopensWhereItWasLastClosed)
     EXPECT_EQ(content.left, 210);
     EXPECT_EQ(content.top, 170);
     TakeDownProgressDialog(reference);
+}
+
+// The preference file is written only when the dialog's place changed: a dialog that never showed, or showed
+// and closed where it opened, leaves the file as it was (its time, set back, stays so) and the place kept; one
+// moved keeps its new place.
+TEST_F(ProgressTest, KeepsItsPlaceInThePreferencesOnlyWhenItMoved)
+{
+    CPrefsWindowSaver saver;
+    gWindowSaver = &saver;
+    ScopeGuard forget([] { gWindowSaver = nullptr; });
+    auto closeAt = [](long reference, bool show, SInt16 left, SInt16 top) {
+        if (show)
+            ShowProgress(reference);
+        if (left)
+            MoveWindow(GetDialogWindow(DialogOf(reference)), left, top, false);
+        TakeDownProgressDialog(reference);
+    };
+    closeAt(Open(), true, 210, 170);
+    // The records are the resources of the preference file, which its companion holds.
+    const std::string data = quorvex_test::PrefFilePath(false);
+    ASSERT_FALSE(data.empty());
+    const std::string file = data.substr(0, data.rfind('/') + 1) + "._" + data.substr(data.rfind('/') + 1);
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const struct timespec longAgo[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+
+    const struct Case {
+        const char* what;
+        bool show;
+        SInt16 left, top;
+        bool written;
+    } cases[] = {
+        { "never shown", false, 0, 0, false },
+        { "shown where it was", true, 0, 0, false },
+        { "moved", true, 260, 190, true },
+    };
+    SInt16 left = 210;
+    SInt16 top = 170;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), longAgo, 0), 0);
+        closeAt(Open(), c.show, c.left, c.top);
+        struct stat after {};
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_sec != longAgo[1].tv_sec, c.written);
+        if (!c.written) {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        if (c.left) {
+            left = c.left;
+            top = c.top;
+        }
+        long reference = Open();
+        ShowProgress(reference);
+        Rect content {};
+        GetWindowBounds(GetDialogWindow(DialogOf(reference)), kWindowContentRgn, &content);
+        EXPECT_EQ(content.left, left);
+        EXPECT_EQ(content.top, top);
+        TakeDownProgressDialog(reference);
+    }
 }
 
 TEST_F(ProgressTest, SettingTheDelayRestartsTheClock)
