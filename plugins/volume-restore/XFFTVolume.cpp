@@ -2,6 +2,7 @@
 
 #include "VolumeRestoreGlobals.h"
 #include "XKernelPower.h"
+#include "XKernelSpectrum.h"
 #include "XParallelBlocks.h"
 #include "XVolumeKernels.h"
 
@@ -178,14 +179,38 @@ void XFFTVolume::Convolve(const XKernelPower& kernelPower, const float* source, 
     const float* powers = kernelPower.Values();
     const float scale = InverseScale();
     // The powers are laid out as the transforms along z leave each group's values in their buffer.
-    const XSplitTransform::GroupWork multiply = [=](float* values, std::size_t count, std::size_t at) {
-        volume_kernels::MultiplyByPowers(values, powers + at, scale, count);
-    };
+    ConvolveThroughBuffer(
+        [=](float* values, std::size_t count, std::size_t at) {
+            volume_kernels::MultiplyByPowers(values, powers + at, scale, count);
+        },
+        source, {}, then);
+}
+
+void XFFTVolume::Convolve(
+    const XKernelSpectrum& kernel, Product product, const float* source, const RowsWork& make, const RowsWork& then)
+{
+    XLock lock(*this, kWriteLock);
+    XLock kernelLock(kernel.Storage(), kReadLock);
+    QX_ASSERT(kernel.Fits(*this, Plan(XSplitTransform::Direction::kForward).ColumnGroupRows()));
+    const float* values = kernel.Values();
+    const bool conjugate = product == Product::kConjugate;
+    const float scale = InverseScale();
+    // The kernel's values are laid out as the buffers hold a group's, from the group's place on.
+    ConvolveThroughBuffer(
+        [=](float* group, std::size_t count, std::size_t at) {
+            volume_kernels::MultiplySpectra(group, values + 2 * at, conjugate, scale, 0, count);
+        },
+        source, make, then);
+}
+
+void XFFTVolume::ConvolveThroughBuffer(
+    const XSplitTransform::GroupWork& multiply, const float* source, const RowsWork& make, const RowsWork& then)
+{
     ConvolveLocked(
         [&](const XSplitTransform& forward, const XSplitTransform& inverse, float* elements) {
             XSplitTransform::ExecuteColumnsThroughBuffer(forward, inverse, elements, multiply);
         },
-        source, {}, then);
+        source, make, then);
 }
 
 void XFFTVolume::ConvolveLocked(const ColumnStage& columns, const float* source, const RowsWork& make, const RowsWork& then)
@@ -220,17 +245,37 @@ void XFFTVolume::FourierConvolution(const XFFTVolume& kernelSpectrum)
     Convolve(kernelSpectrum, Product::kKernel);
 }
 
+void XFFTVolume::FourierConvolution(const XKernelSpectrum& kernel)
+{
+    Convolve(kernel, Product::kKernel);
+}
+
+void XFFTVolume::ConvolutionOf(const XFFTVolume& source, const XKernelSpectrum& kernel)
+{
+    ConvolutionOfVolume(source, kernel);
+}
+
+void XFFTVolume::TransposeFourierConvolution(const XKernelSpectrum& kernel, const RowsWork& make, const RowsWork& then)
+{
+    Convolve(kernel, Product::kConjugate, nullptr, make, then);
+}
+
 void XFFTVolume::ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kernelSpectrum)
+{
+    ConvolutionOfVolume(source, kernelSpectrum);
+}
+
+template <typename Kernel> void XFFTVolume::ConvolutionOfVolume(const XFFTVolume& source, const Kernel& kernel)
 {
     QX_ASSERT(source.GetWidth() == GetWidth());
     QX_ASSERT(source.GetHeight() == GetHeight());
     QX_ASSERT(source.GetDepth() == GetDepth());
     if (&source == this) {
-        Convolve(kernelSpectrum, Product::kKernel);
+        Convolve(kernel, Product::kKernel);
         return;
     }
     XLock sourceLock(source, kReadLock);
-    Convolve(kernelSpectrum, Product::kKernel, source.Elements());
+    Convolve(kernel, Product::kKernel, source.Elements());
 }
 
 void XFFTVolume::CorrelatedConvolutionOf(const float* values, const XKernelPower& kernelPower, const RowsWork& then)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class XKernelPower;
+class XKernelSpectrum;
 
 class XFFTVolume : public XVolume<float> {
 public:
@@ -42,12 +43,17 @@ public:
     void FourierConvolution(const XFFTVolume& kernelSpectrum);
     void TransposeFourierConvolution(
         const XFFTVolume& kernelSpectrum, const RowsWork& make = {}, const RowsWork& then = {});
+    // The same with the kernel's spectrum laid out for the transforms along z, which read it in one stream.
+    void FourierConvolution(const XKernelSpectrum& kernel);
+    void TransposeFourierConvolution(
+        const XKernelSpectrum& kernel, const RowsWork& make = {}, const RowsWork& then = {});
     // The correlation of the convolution, TransposeFourierConvolution after FourierConvolution, in one pair of
     // transforms: the spectrum is multiplied by the kernel's squared magnitude, made beforehand from its spectrum.
     void CorrelatedConvolution(const XKernelPower& kernelPower);
     // This volume becomes the FourierConvolution of source, a volume of the same shape, which stays as it is:
     // the copy is taken on the way into the first transform.
     void ConvolutionOf(const XFFTVolume& source, const XFFTVolume& kernelSpectrum);
+    void ConvolutionOf(const XFFTVolume& source, const XKernelSpectrum& kernel);
     // This volume becomes the CorrelatedConvolution of values laid out as this volume's elements (a row of a
     // matrix over them, locked), which stay as they are.
     void CorrelatedConvolutionOf(const float* values, const XKernelPower& kernelPower, const RowsWork& then = {});
@@ -103,6 +109,14 @@ private:
     void Convolve(const XFFTVolume& kernelSpectrum, Product product, const float* source = nullptr,
         const RowsWork& make = {}, const RowsWork& then = {});
     void Convolve(const XKernelPower& kernelPower, const float* source, const RowsWork& then);
+    void Convolve(const XKernelSpectrum& kernel, Product product, const float* source = nullptr,
+        const RowsWork& make = {}, const RowsWork& then = {});
+    // ConvolutionOf either kind of kernel.
+    template <typename Kernel> void ConvolutionOfVolume(const XFFTVolume& source, const Kernel& kernel);
+    // The three stages with the transforms along z out of the volume into a buffer and back, multiply taking the
+    // buffer's values; this volume locked.
+    void ConvolveThroughBuffer(
+        const XSplitTransform::GroupWork& multiply, const float* source, const RowsWork& make, const RowsWork& then);
     // The three stages of a convolution, columns taking the middle one; this volume locked.
     using ColumnStage = std::function<void(const XSplitTransform& forward, const XSplitTransform& inverse, float*)>;
     void ConvolveLocked(const ColumnStage& columns, const float* source, const RowsWork& make, const RowsWork& then);

@@ -3,6 +3,7 @@
 #include "VolumeRestoreGlobals.h"
 #include "XFFTVolume.h"
 #include "XKernelPower.h"
+#include "XKernelSpectrum.h"
 #include "XParallelBlocks.h"
 
 #include "foundation/CBetterString.h"
@@ -110,6 +111,7 @@ void XSubSpaceDeconvolver::Setup(XFFTVolume* anImage, XFFTVolume* aPSF, XFFTVolu
     CheckInput(*anImage, *aPSF, *aDeconvolvedImage);
     ReleaseIteration();
     psfPower.reset();
+    psfSpectrum.reset();
     image = anImage;
     psf = aPSF;
     estimate = aDeconvolvedImage;
@@ -143,9 +145,10 @@ void XSubSpaceDeconvolver::PrepareData()
     CompleteStage(6);
     psf->FourierTransform();
     psfPower = std::make_unique<XKernelPower>(*psf);
+    psfSpectrum = std::make_unique<XKernelSpectrum>(*psf);
     CompleteStage(9);
     // Towards the faces of the volume the data fade into their own blurred copy, which wraps round smoothly.
-    estimate->FourierConvolution(*psf);
+    estimate->FourierConvolution(*psfSpectrum);
     estimate->BlendData(zProfile, yProfile, xProfile, *image);
     estimate->ReplicateEndOfLines();
     *image = *estimate;
@@ -166,6 +169,7 @@ void XSubSpaceDeconvolver::Reset()
 {
     completedIterations = 0;
     psfPower.reset();
+    psfSpectrum.reset();
     image = nullptr;
     estimate = nullptr;
     rangeKnown = false;

@@ -14,14 +14,16 @@
 
 class XFFTVolume;
 class XKernelPower;
+class XKernelSpectrum;
 
 class XSubSpaceDeconvolver : public XDeconvolver {
 public:
     XSubSpaceDeconvolver();
     ~XSubSpaceDeconvolver() override;
 
-    // Prepares the three volumes of equal size: the image becomes the prepared data, the PSF its spectrum and
-    // the estimate the first estimate, half the data's self-weighted geometric mean. An odd width, height or
+    // Prepares the three volumes of equal size: the image becomes the prepared data, the PSF its spectrum laid
+    // out for the convolutions' transforms along z (XKernelSpectrum), and the estimate the first estimate, half the
+    // data's self-weighted geometric mean. An odd width, height or
     // depth fails with the module's error 8, data or a PSF with a value that is not finite with paramErr, in
     // both cases before any volume changes.
     void Setup(XFFTVolume* anImage, XFFTVolume* aPSF, XFFTVolume* aDeconvolvedImage) override;
@@ -100,6 +102,8 @@ private:
     // The squared magnitudes of the PSF's spectrum, made at set-up, for the convolutions followed by their
     // correlation.
     std::unique_ptr<XKernelPower> psfPower;
+    // The PSF's spectrum in the same layout, in the PSF's own storage, for the convolutions by it.
+    std::unique_ptr<XKernelSpectrum> psfSpectrum;
     XFFTVolume* estimate = nullptr;
     std::unique_ptr<XMatrix<float>> directions;
     // The search directions as combinations of the rows of the direction matrix, n by n, row-major: the rows

@@ -6,6 +6,7 @@
 #include "XFFTVolume.h"
 #include "XGramPass.h"
 #include "XKernelPower.h"
+#include "XKernelSpectrum.h"
 #include "XParallelBlocks.h"
 #include "XVolumeKernels.h"
 
@@ -26,22 +27,22 @@ constexpr unsigned long kDirections = 4;
 void XSubSpaceDeconvolver::SetupForIteration()
 {
     finished = false;
-    QX_ASSERT(psfPower);
+    QX_ASSERT(psfPower && psfSpectrum);
     // The blurred estimate is made in new storage, the copy taken on the way into the first transform.
     XFFTVolume v(estimate->GetLogicalWidth(), estimate->GetHeight(), estimate->GetDepth());
     if (!stepSinceSetup) {
         // No model of the data yet: the variance comes from the data themselves. The count of iterations goes on
         // over set-ups, but each set-up starts from the data again.
         FirstVariance(v);
-        v.FourierConvolution(*psf);
+        v.FourierConvolution(*psfSpectrum);
     } else {
-        v.ConvolutionOf(*estimate, *psf);
+        v.ConvolutionOf(*estimate, *psfSpectrum);
     }
     // Once a step was taken the variance is the blurred estimate, which the residual starts from as well; the
     // residual is then made in a new volume on its way into the correlation.
     XFFTVolume w(v.GetLogicalWidth(), v.GetHeight(), v.GetDepth());
     if (!stepSinceSetup)
-        w.ConvolutionOf(*estimate, *psf);
+        w.ConvolutionOf(*estimate, *psfSpectrum);
     ReleaseIteration();
     n = kDirections;
     // Every element of every row is written below before any is read.
@@ -167,7 +168,7 @@ void XSubSpaceDeconvolver::SetSubspaceVectors1and2(
         volume_kernels::AddProjections(2, rows, 2, values, 0, length, blockSums.data() + slot * 4);
     };
     w.TransposeFourierConvolution(
-        *psf, [&](std::size_t first, std::size_t rows) { ForEachRowPiece(first, rows, stride, residualPiece); },
+        *psfSpectrum, [&](std::size_t first, std::size_t rows) { ForEachRowPiece(first, rows, stride, residualPiece); },
         [&](std::size_t first, std::size_t rows) { ForEachRowPiece(first, rows, stride, piece); });
     const std::size_t chiNaNSlot
         = std::size_t(std::min_element(firstChiNaN.begin(), firstChiNaN.end()) - firstChiNaN.begin());

@@ -154,13 +154,14 @@ TEST_F(DeconvolverTest, SetupPreparesTheVolumesAndReportsItsStages)
     const float half = float(0.5 * deconvolver.GetDefaultLevel());
     for (float value : Stored(stack.estimate))
         ASSERT_EQ(value, half);
-    // m is the geometric mean of the prepared data weighted by the data; the PSF holds its own spectrum.
+    // m is the geometric mean of the prepared data weighted by the data; the PSF holds its own spectrum column by
+    // column along z, the columns row by row.
     const std::string script = "shape = (4, 6, 10)\n"
                                "d = prepared.astype(np.float64)\n"
                                "m = np.exp(np.sum(d / np.sum(prepared) * np.log(d)))\n"
                                "K = np.fft.rfftn(psf.reshape(shape)[..., :8].astype(np.float64))\n"
-                               "ours = spectrum.reshape(shape)\n"
-                               "got = ours[..., 0::2] + 1j * ours[..., 1::2]\n"
+                               "ours = spectrum.reshape(6, 5, 4, 2)\n"
+                               "got = (ours[..., 0] + 1j * ours[..., 1]).transpose(2, 0, 1)\n"
                                "print(abs(m / oursm[0] - 1), np.max(np.abs(got - K)))\n";
     const std::string output = quorvex_test::NumpyOutput(script,
         { quorvex_test::ArrayOf("prepared", "float32", Stored(stack.image)),

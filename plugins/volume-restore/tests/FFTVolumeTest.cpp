@@ -3,6 +3,7 @@
 
 #include "VolumeRestoreGlobals.h"
 #include "XFFTVolume.h"
+#include "XKernelSpectrum.h"
 #include "memory/XMemoryManager.h"
 
 #include "support/FailureOf.h"
@@ -119,6 +120,11 @@ TEST_F(FFTVolumeTest, TransformsProductsAndConvolutionsMatchNumpy)
             [](XFFTVolume& a, XFFTVolume& k) { a.FourierConvolution(k); } },
         { "np.fft.irfftn(np.fft.rfftn(a) * np.conj(np.fft.rfftn(k)), s=shape)",
             [](XFFTVolume& a, XFFTVolume& k) { a.TransposeFourierConvolution(k); } },
+        // The kernel's spectrum laid out for the transforms along z.
+        { "np.fft.irfftn(np.fft.rfftn(a) * np.fft.rfftn(k), s=shape)",
+            [](XFFTVolume& a, XFFTVolume& k) { a.FourierConvolution(XKernelSpectrum(k)); } },
+        { "np.fft.irfftn(np.fft.rfftn(a) * np.conj(np.fft.rfftn(k)), s=shape)",
+            [](XFFTVolume& a, XFFTVolume& k) { a.TransposeFourierConvolution(XKernelSpectrum(k)); } },
     };
     for (const Case& c : cases) {
         XFFTVolume work(a), spectrum(k);
@@ -364,4 +370,38 @@ TEST_F(FFTVolumeTest, TransformsOnEveryProcessorAndFromSeveralThreadsMatchOneThr
     matches(second);
 }
 
+
+// The kernel's spectrum laid out for the transforms along z, over several groups of rows and a shorter last one
+// (rows of 65 complex values, groups of 24 rows, 100 rows): what the kernel in the volume's layout gives, from
+// another volume and in place, convolved and correlated, and the same bits on one thread and on three.
+TEST_F(FFTVolumeTest, AKernelLaidOutForTheColumnsConvolvesAsInTheVolumesLayout)
+{
+    constexpr std::size_t w = 128, h = 100, d = 16;
+    const std::vector<float> values = RandomValues(w * h * d);
+    std::vector<std::vector<float>> results;
+    for (int workers : { 1, 3 }) {
+        toolbox::SetParallelWorkers(workers);
+        XFFTVolume source(w, h, d), kernel(w, h, d), expected(w, h, d), ours(w, h, d), inPlace(w, h, d);
+        Load(source, values);
+        MakeBlurSpectrum(kernel);
+        expected.ConvolutionOf(source, kernel);
+        expected.TransposeFourierConvolution(kernel);
+        const XKernelSpectrum laidOut(kernel);
+        ours.ConvolutionOf(source, laidOut);
+        ours.TransposeFourierConvolution(laidOut);
+        Load(inPlace, values);
+        inPlace.FourierConvolution(laidOut);
+        inPlace.ConvolutionOf(inPlace, laidOut);
+        toolbox::SetParallelWorkers(0);
+        const std::vector<float> want = Stored(expected), got = Stored(ours);
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_NEAR(got[i], want[i], 1e-4f) << workers << " threads, at " << i;
+        results.push_back(got);
+        results.push_back(Stored(inPlace));
+    }
+    EXPECT_EQ(results[0], results[2]);
+    EXPECT_EQ(results[1], results[3]);
+}
+
 } // namespace
+
