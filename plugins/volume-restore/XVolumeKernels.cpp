@@ -487,6 +487,10 @@ static __attribute__((target("avx2,fma"))) inline void QuotientsAndRest(
     rest = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_sub_pd(exact, _mm256_cvtps_pd(quotients))), reciprocalOfQuotients);
 }
 
+// The polynomial p of ln(1 + t) ≈ t − t²/2 + t³ p(t), highest power first.
+constexpr float kLogarithmTerms[] = { 7.0376836292e-2f, -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f,
+    1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f };
+
 // The natural logarithms of eight positive normal floats, within about one unit of the last place: x = 2^e × m
 // with m in [√½, √2), ln x = e ln 2 + ln(1 + (m − 1)) by a polynomial of degree nine.
 static __attribute__((target("avx2,fma"))) inline __m256 Logarithms(__m256 x)
@@ -499,12 +503,10 @@ static __attribute__((target("avx2,fma"))) inline __m256 Logarithms(__m256 x)
     mantissa = _mm256_blendv_ps(mantissa, _mm256_mul_ps(mantissa, _mm256_set1_ps(0.5f)), high);
     exponent = _mm256_add_ps(exponent, _mm256_and_ps(high, _mm256_set1_ps(1.0f)));
     const __m256 t = _mm256_sub_ps(mantissa, _mm256_set1_ps(1.0f));
-    static constexpr float kTerms[] = { 7.0376836292e-2f, -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f,
-        1.4249322787e-1f, -1.6668057665e-1f, 2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f };
-    __m256 p = _mm256_set1_ps(kTerms[0]);
+    __m256 p = _mm256_set1_ps(kLogarithmTerms[0]);
 #pragma GCC unroll 16
-    for (std::size_t i = 1; i < std::size(kTerms); ++i)
-        p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(kTerms[i]));
+    for (std::size_t i = 1; i < std::size(kLogarithmTerms); ++i)
+        p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(kLogarithmTerms[i]));
     const __m256 t2 = _mm256_mul_ps(t, t);
     // ln 2 in two parts, the first exact in few bits, so that e ln 2 loses nothing.
     __m256 y = _mm256_fmadd_ps(_mm256_mul_ps(p, t2), t, _mm256_mul_ps(exponent, _mm256_set1_ps(-2.12194440e-4f)));
@@ -537,10 +539,80 @@ static __attribute__((target("avx2,fma"))) std::size_t EntropyGradientsEightAtAT
     return j;
 }
 
+// Masks of all lanes for the AVX-512 operations below: their plain forms start from an undefined register, which
+// this compiler takes for an uninitialised value.
+constexpr __mmask8 kAllEight = 0xff;
+constexpr __mmask16 kAllSixteen = 0xffff;
+
+// Two halves in one register.
+static __attribute__((target("avx512f,avx512dq"))) inline __m512 Joined(__m256 low, __m256 high)
+{
+    return _mm512_insertf32x8(_mm512_insertf32x8(_mm512_setzero_ps(), low, 0), high, 1);
+}
+
+// The same logarithms of sixteen floats in the registers of AVX-512, the same operations: the same bits.
+static __attribute__((target("avx512f"))) inline __m512 SixteenLogarithms(__m512 x)
+{
+    const __m512i bits = _mm512_castps_si512(x);
+    __m512 exponent = _mm512_maskz_cvtepi32_ps(
+        kAllSixteen, _mm512_sub_epi32(_mm512_maskz_srli_epi32(kAllSixteen, bits, 23), _mm512_set1_epi32(127)));
+    __m512 mantissa = _mm512_castsi512_ps(
+        _mm512_or_si512(_mm512_and_si512(bits, _mm512_set1_epi32(0x007fffff)), _mm512_set1_epi32(0x3f800000)));
+    const __mmask16 high = _mm512_cmp_ps_mask(mantissa, _mm512_set1_ps(1.41421356f), _CMP_GT_OQ);
+    mantissa = _mm512_mask_mul_ps(mantissa, high, mantissa, _mm512_set1_ps(0.5f));
+    exponent = _mm512_mask_add_ps(exponent, high, exponent, _mm512_set1_ps(1.0f));
+    const __m512 t = _mm512_sub_ps(mantissa, _mm512_set1_ps(1.0f));
+    __m512 p = _mm512_set1_ps(kLogarithmTerms[0]);
+#pragma GCC unroll 16
+    for (std::size_t i = 1; i < std::size(kLogarithmTerms); ++i)
+        p = _mm512_fmadd_ps(p, t, _mm512_set1_ps(kLogarithmTerms[i]));
+    const __m512 t2 = _mm512_mul_ps(t, t);
+    __m512 y = _mm512_fmadd_ps(_mm512_mul_ps(p, t2), t, _mm512_mul_ps(exponent, _mm512_set1_ps(-2.12194440e-4f)));
+    y = _mm512_fnmadd_ps(t2, _mm512_set1_ps(0.5f), y);
+    return _mm512_fmadd_ps(exponent, _mm512_set1_ps(0.693359375f), _mm512_add_ps(t, y));
+}
+
+// Sixteen at a time where the processor has AVX-512, as EntropyGradientsEightAtATime does eight: each eight
+// double quotients in one register. The reciprocals of the float quotients, which only weigh what rounding took
+// off, start from a closer estimate.
+static __attribute__((target("avx512f,avx512dq"))) std::size_t EntropyGradientsSixteenAtATime(
+    const float* values, double level, std::size_t count, float* out)
+{
+    const __m512d reciprocal = _mm512_set1_pd(1.0 / level);
+    const __m512 smallest = _mm512_set1_ps(std::numeric_limits<float>::min());
+    const __m512 largest = _mm512_set1_ps(std::numeric_limits<float>::max());
+    std::size_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        const __m512d lowExact
+            = _mm512_mul_pd(_mm512_maskz_cvtps_pd(kAllEight, _mm256_loadu_ps(values + j)), reciprocal);
+        const __m512d highExact
+            = _mm512_mul_pd(_mm512_maskz_cvtps_pd(kAllEight, _mm256_loadu_ps(values + j + 8)), reciprocal);
+        const __m256 lowQuotients = _mm512_maskz_cvtpd_ps(kAllEight, lowExact),
+                     highQuotients = _mm512_maskz_cvtpd_ps(kAllEight, highExact);
+        const __m512 quotients = Joined(lowQuotients, highQuotients);
+        const __mmask16 normal
+            = _mm512_cmp_ps_mask(quotients, smallest, _CMP_GE_OQ) & _mm512_cmp_ps_mask(quotients, largest, _CMP_LE_OQ);
+        if (normal != 0xffff)
+            break;
+        const __m512 estimate = _mm512_maskz_rcp14_ps(kAllSixteen, quotients);
+        const __m512 reciprocalOfQuotients
+            = _mm512_mul_ps(estimate, _mm512_fnmadd_ps(quotients, estimate, _mm512_set1_ps(2.0f)));
+        const __m256 lowRest
+            = _mm512_maskz_cvtpd_ps(kAllEight, _mm512_sub_pd(lowExact, _mm512_maskz_cvtps_pd(kAllEight, lowQuotients)));
+        const __m256 highRest = _mm512_maskz_cvtpd_ps(
+            kAllEight, _mm512_sub_pd(highExact, _mm512_maskz_cvtps_pd(kAllEight, highQuotients)));
+        const __m512 rest = _mm512_mul_ps(Joined(lowRest, highRest), reciprocalOfQuotients);
+        const __m512 logs = _mm512_add_ps(SixteenLogarithms(quotients), rest);
+        _mm512_storeu_ps(out + j, _mm512_sub_ps(_mm512_setzero_ps(), logs));
+    }
+    return j;
+}
+
 void EntropyGradients(const float* values, double level, std::size_t count, float* out)
 {
     static const bool wide = __builtin_cpu_supports("avx2");
     static const bool fused = wide && __builtin_cpu_supports("fma");
+    static const bool widest = fused && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
     auto pair = [&](double a, double b, float* to) {
         double logs[2];
         _mm_storeu_pd(logs, _ZGVbN2v_log(_mm_set_pd(b / level, a / level)));
@@ -550,7 +622,11 @@ void EntropyGradients(const float* values, double level, std::size_t count, floa
     std::size_t j = 0;
     // Values whose quotients are not positive normal floats, and the last few, go by the double logarithm.
     while (fused && j + 8 <= count) {
-        j += EntropyGradientsEightAtATime(values + j, level, count - j, out + j);
+        // After the sixteens, eight at a time as far as the next sixteen or the end.
+        if (widest)
+            j += EntropyGradientsSixteenAtATime(values + j, level, count - j, out + j);
+        j += EntropyGradientsEightAtATime(
+            values + j, level, widest ? std::min<std::size_t>(16, count - j) : count - j, out + j);
         if (j + 8 <= count) {
             const std::size_t some = EntropyGradientsFourAtATime(values + j, level, 8, out + j);
             j += some;

@@ -99,7 +99,7 @@ TEST(VolumeKernelsTest, EntropyGradientsAreTheNegatedLogarithmsOfTheValuesOverTh
 // Within two units of the last place of the float of the double logarithm, also just beside the level, where
 // the logarithm is small and the quotient's rounding to float would be all of it; values whose quotients are
 // not positive normal floats (0, negative, not a number, infinite, beyond the float range) give what the double
-// logarithm gives, wherever in a run of eight they stand.
+// logarithm gives, wherever in a run of eight or sixteen they stand.
 TEST(VolumeKernelsTest, EntropyGradientsKeepTheDoubleQuotientsPrecision)
 {
     const double level = 37.5;
