@@ -219,6 +219,7 @@ bool CLiffImageDataFile::StartRead(CLayerManager* manager)
 {
     topLayer = nullptr;
     blockNotTaken = false;
+    heldBlocks.clear();
     SetMark(kLiffFirstBlock, fsFromStart);
     SendLXMessageToPlugIn(kLiffMsgStartRead, &header);
     SetMark(kLiffFirstBlock, fsFromStart);
@@ -325,7 +326,7 @@ void CLiffImageDataFile::HandleOtherBlocks(CLayerManager* manager, CLayer* layer
             return;
         if (!HandleOtherBlock(manager, layer, position, block)) {
             SetMark((long long)chain.DataOffset(position, block), fsFromStart);
-            ReadLXBlockToPlugIn(kLiffMsgReadBlock, &block);
+            HoldBlockForPlugIns(block);
         } else if (block.tag == kLiffCalibrationTag || block.tag == kLiffScaleBarTag) {
             // The document's own blocks end the last layer's: what follows them is the document's.
             blockLayer = nullptr;
@@ -343,22 +344,31 @@ short CLiffImageDataFile::ReadLXBlockToPlugIn(short message, const LiffBlockHead
 
 short CLiffImageDataFile::ReadLXBlockToPlugIn(short message, short tag, short subID, long long length)
 {
-    if (length < 0 || length > GetLength() - GetMark()) {
-        blockNotTaken = true;
+    OwnedHandle data = ReadBlockData(length);
+    if (!data)
         return kErrLiffBadImageData;
-    }
-    OwnedHandle data(NewHandle(Size(length)));
-    if (!data.get()) {
+    return OfferBlock(message, tag, subID, data.get());
+}
+
+OwnedHandle CLiffImageDataFile::ReadBlockData(long long length)
+{
+    OwnedHandle data(length >= 0 && length <= GetLength() - GetMark() ? NewHandle(Size(length)) : nullptr);
+    if (!data) {
         blockNotTaken = true;
-        return kErrLiffBadImageData;
+        return data;
     }
     HLock(data.get());
     ReadSome(*data.get(), length);
     HUnlock(data.get());
+    return data;
+}
+
+short CLiffImageDataFile::OfferBlock(short message, short tag, short subID, Handle data)
+{
     CPlugInManager* plugIns = ApplicationPlugInManager();
     bool taken = false;
     if (plugIns) {
-        LiffBlockRecord record { { tag, subID, data.get() }, DocumentOf(blockManager), this };
+        LiffBlockRecord record { { tag, subID, data }, DocumentOf(blockManager), this };
         taken = plugIns->SendToEachModule(message, &record) > 0;
     }
     if (!taken) {
@@ -366,9 +376,34 @@ short CLiffImageDataFile::ReadLXBlockToPlugIn(short message, short tag, short su
         CKeptFileBlocks* kept
             = blockLayer ? &blockLayer->KeptFileBlocks() : (blockManager ? &blockManager->KeptFileBlocks() : nullptr);
         if (kept)
-            kept->Keep(UInt16(tag), UInt16(subID), offeredOwner, *data.get(), size_t(length));
+            kept->Keep(UInt16(tag), UInt16(subID), offeredOwner, *data, size_t(GetHandleSize(data)));
     }
     return plugIns ? short(noErr) : short(kErrLiffBadImageData);
+}
+
+void CLiffImageDataFile::HoldBlockForPlugIns(const LiffBlockHeader& block)
+{
+    OwnedHandle data = ReadBlockData((long long)block.length);
+    if (data)
+        heldBlocks.push_back({ SInt16(block.tag), SInt16(block.subID), block.owner, blockLayer, std::move(data) });
+}
+
+void CLiffImageDataFile::OfferHeldBlocks(CLayerManager* manager)
+{
+    std::vector<HeldBlock> blocks;
+    blocks.swap(heldBlocks);
+    blockManager = manager;
+    ScopeGuard forget([this] {
+        blockManager = nullptr;
+        blockLayer = nullptr;
+    });
+    for (const HeldBlock& block : blocks) {
+        if (block.layer && manager->GetLayerPosition(block.layer) <= 0)
+            continue;
+        blockLayer = block.layer;
+        offeredOwner = block.owner;
+        OfferBlock(kLiffMsgReadBlock, block.tag, block.subID, block.data.get());
+    }
 }
 
 bool CLiffImageDataFile::FindSize()
@@ -445,8 +480,10 @@ enum : SInt16 { kBlocksNotTakenAlertID = 8202 };
 
 bool CLiffImageDataFile::EndRead(CLayerManager* manager)
 {
+    ScopeGuard drop([this] { heldBlocks.clear(); });
     CImageDataFile::EndRead(manager);
     manager->SetNextLayerID(NextFreeLayerNumber(manager, header.nextLayerNumber));
+    OfferHeldBlocks(manager);
     // Reading leaves the file as it was: the plug-ins read resources only when the file has a resource fork.
     OpenResources(false);
     if (ResourcesAreOpen()) {
@@ -472,8 +509,11 @@ void CLiffImageDataFile::ReadDocument(CLayerManager* manager)
 
 void CLiffImageDataFile::ImagesRead(CLayerManager* manager, unsigned char loadNow)
 {
+    // A read that fails holds none of its blocks any longer, also when the document keeps the file.
+    ScopeGuard drop([this] { heldBlocks.clear(); });
     if (!loadNow || header.version <= kLiffPictureVersion) {
         CImageDataFile::ImagesRead(manager, loadNow);
+        drop.Dismiss();
         return;
     }
     std::vector<CLayer*> made;
@@ -485,6 +525,7 @@ void CLiffImageDataFile::ImagesRead(CLayerManager* manager, unsigned char loadNo
     LoadLayers(made);
     for (CLayer* layer : made)
         PassOverLoadedLayer(layer);
+    drop.Dismiss();
 }
 
 void CLiffImageDataFile::LoadLayers(const std::vector<CLayer*>& layers)

@@ -13,6 +13,7 @@
 #include "files/LiffFileHeader.h"
 #include "files/LiffIndex.h"
 #include "files/LiffLayerHeader.h"
+#include "files/OwnedHandle.h"
 #include "toolbox/quickdraw/Pictures.h"
 
 #include <memory>
@@ -112,6 +113,16 @@ protected:
     // for the data, else 0.
     virtual short ReadLXBlockToPlugIn(short message, const LiffBlockHeader* block);
     virtual short ReadLXBlockToPlugIn(short message, short tag, short subID, long long length);
+    // While a document is read: the block whose data lies at the mark is held, with the layer (or the document) it
+    // goes with, until the read is complete: a read that fails hands nothing to the plug-ins nor keeps anything.
+    void HoldBlockForPlugIns(const LiffBlockHeader& block);
+    // At the end of a read: the held blocks are offered in the file's order, each with its layer, one whose layer
+    // is no longer the document's (the user stopped the read before it was added) left out.
+    void OfferHeldBlocks(CLayerManager* manager);
+    // The data of a block of that length at the mark; null (the block not taken) when it cannot be read whole.
+    OwnedHandle ReadBlockData(long long length);
+    // Offers the block's data to the plug-ins; one that none takes is kept (see ReadLXBlockToPlugIn).
+    short OfferBlock(short message, short tag, short subID, Handle data);
     // After a layer's own blocks (layer given) or the document's: the plug-ins' blocks, then those kept from
     // the file the layer was read from. The document's kept blocks go before the first image.
     void WritePlugInBlocks(CLayerManager* manager, CLayer* layer);
@@ -152,6 +163,15 @@ protected:
     CLayerManager* blockManager = nullptr;
     CLayer* blockLayer = nullptr;
     OSType offeredOwner = 0;
+    // From StartRead to EndRead: the blocks found for the plug-ins.
+    struct HeldBlock {
+        SInt16 tag = 0;
+        SInt16 subID = 0;
+        OSType owner = 0;
+        CLayer* layer = nullptr;
+        OwnedHandle data;
+    };
+    std::vector<HeldBlock> heldBlocks;
     bool indexOK = false;
     bool blockNotTaken = false;
 };

@@ -5,15 +5,21 @@
 
 #include "FileFilterTestSupport.h"
 #include "LiffDocumentTestSupport.h"
+#include "files/LiffPlugInMessages.h"
 #include "foundation/ScopeGuard.h"
 #include "image/CKeptFileBlocks.h"
+#include "plugin-host/CPlugIn.h"
+#include "plugin-host/CPlugInHost.h"
+#include "plugin-host/CPlugInManager.h"
 #include "toolbox/base/BigEndian.h"
 #include "toolbox/base/ParallelFor.h"
 #include "toolbox/ui/Dialogs.h"
+#include "views/CApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -194,6 +200,76 @@ TEST_F(LiffOpenIntoDocumentTest, AFileOfSeveralThatFailsLeavesNothingInTheirDocu
     CBenchMainDocument* document = manager->made.back().get();
     EXPECT_EQ(LayersOf(document).size(), 2u) << "the base file's layers alone";
     EXPECT_EQ(KeptTags(document), std::vector<UInt16> {}) << "the damaged file's plug-in block is not kept";
+}
+
+// A plug-in that takes the blocks of its tag offered while a file is read, and keeps their bytes.
+class BlockTakingPlugIn : public CPlugIn {
+public:
+    using CPlugIn::CPlugIn;
+    short CallPlugIn(short message, void* data) override
+    {
+        auto* record = static_cast<LiffBlockRecord*>(data);
+        if (message != kLiffMsgReadBlock || UInt16(record->block.tag) != kPlugInTag)
+            return paramErr;
+        const auto* bytes = reinterpret_cast<const UInt8*>(*record->block.data);
+        taken.emplace_back(bytes, bytes + GetHandleSize(record->block.data));
+        return noErr;
+    }
+    std::vector<Bytes> taken;
+};
+
+// An application hosting that plug-in.
+class PlugInHostApplication : public CApplication, public CPlugInHost {
+public:
+    PlugInHostApplication()
+        : CApplication(0, 1000, 500, 200)
+        , manager(new CPlugInManager(this))
+        , plugIn(new BlockTakingPlugIn(manager, 1))
+    {
+        manager->IDirector(this);
+        manager->AddDirector(plugIn);
+    }
+    CPlugInManager* GetPlugInManager() const override { return manager; }
+    CDocker* GetDocker() const override { return nullptr; }
+    CWindowsMenu* GetWindowsMenu() const override { return nullptr; }
+    void SplashMessage(unsigned char*) override { }
+    void UpdateSplash() override { }
+    CBetterString LoggedInUserFolderName() const override { return CBetterString(); }
+
+    CPlugInManager* manager;
+    BlockTakingPlugIn* plugIn;
+};
+
+class LiffOpenIntoDocumentWithPlugInsTest : public LiffOpenIntoDocumentTest {
+protected:
+    void SetUp() override
+    {
+        application = std::make_unique<PlugInHostApplication>();
+        LiffOpenIntoDocumentTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LiffOpenIntoDocumentTest::TearDown();
+        application.reset();
+    }
+    std::unique_ptr<PlugInHostApplication> application;
+};
+
+// The blocks of a file whose read fails are handed to no plug-in: a plug-in takes those of a file read whole.
+TEST_F(LiffOpenIntoDocumentWithPlugInsTest, AFileThatFailsToReadHandsItsPlugInsNothing)
+{
+    ASSERT_TRUE(manager->DoOpen(SpecOf(folder, "base.liff")));
+    CBenchMainDocument* document = manager->made.back().get();
+    Bytes bytes = good;
+    toolbox::StoreBE32(&bytes[PixelsOfImage(bytes, 11) + 8], 10);
+    files_test::WriteBytes(folder + "/damaged.liff", bytes.data(), bytes.size());
+    EXPECT_EQ(ErrorOf([&] { Drop("damaged.liff", document); }), kErrLiffBadImageData);
+    EXPECT_TRUE(application->plugIn->taken.empty());
+    EXPECT_EQ(KeptTags(document), std::vector<UInt16> {});
+
+    Drop("many.liff", document);
+    EXPECT_EQ(application->plugIn->taken, std::vector<Bytes> { Bytes({ 'm', 'a', 'n', 'y' }) });
+    EXPECT_EQ(KeptTags(document), std::vector<UInt16> {}) << "the block a plug-in takes is not kept besides";
 }
 
 } // namespace
