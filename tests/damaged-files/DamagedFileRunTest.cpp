@@ -276,4 +276,46 @@ TEST_F(DamagedFileRun, ABlockNoPlugInTakesIsNotedInTheTraceInsteadOfWaitingForAP
     EXPECT_EQ(Saved(), std::vector<std::string>({ "foreign-saved.tiff" })) << run.trace;
 }
 
+// A Save As over an older copy the user keeps beside the file: one that fails leaves the copy as it was, with its
+// companion; one that succeeds replaces it with the whole new file. Neither leaves a temporary or the replaced
+// file behind.
+TEST_F(DamagedFileRun, ASaveAsOverAnOlderCopyReplacesItWholeOrLeavesItAsItWas)
+{
+    const std::string older = "an older copy";
+    auto writeOlder = [&](const std::string& name) {
+        files_test::WriteBytes(folder + "/" + name, older.data(), older.size());
+        files_test::SpecOf(folder, name).ChangeCreatorType('ttxt', 'TEXT');
+    };
+    auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().find("~saving") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const std::string damaged = WriteDamagedLiff(folder);
+    writeOlder("damaged-saved.liff");
+    ProgramRun run = RunTasks(WriteSaveList(folder, "liff"), { damaged });
+    EXPECT_EQ(run.status, 1) << run.trace;
+    EXPECT_EQ(files_test::ReadBytes(folder + "/damaged-saved.liff"), std::vector<UInt8>(older.begin(), older.end()));
+    EXPECT_EQ(files_test::SpecOf(folder, "damaged-saved.liff").GetType(), OSType('TEXT'));
+    EXPECT_EQ(temporaries(), std::vector<std::string>()) << run.trace;
+
+    {
+        liff_test::Document document(nullptr, liff_test::kWidth, liff_test::kHeight);
+        document.AddLayer(8, "only", 3);
+        liff_test::Save(document, files_test::SpecOf(folder, "whole.liff"));
+    }
+    writeOlder("whole-saved.liff");
+    run = RunTasks(WriteSaveList(folder, "liff"), { folder + "/whole.liff" });
+    EXPECT_EQ(run.status, 0) << run.trace;
+    EXPECT_EQ(temporaries(), std::vector<std::string>()) << run.trace;
+    CLiffImageDataFile saved;
+    saved.OpenDataLoad(files_test::SpecOf(folder, "whole-saved.liff"));
+    saved.ReadFileHeader();
+    EXPECT_TRUE(saved.ValidFile());
+    EXPECT_EQ(saved.GetImageCount(), 1);
+    saved.Close();
+}
+
 } // namespace
