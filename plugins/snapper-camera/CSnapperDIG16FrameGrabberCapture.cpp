@@ -21,6 +21,7 @@
 #include "image/CLayerManager.h"
 #include "plugin-host/ApplicationPlugIns.h"
 #include "plugin-host/CPlugIn.h"
+#include "shared/cameras/GrabberSupport.h"
 #include "toolbox/base/MacErrors.h"
 #include "toolbox/events/Multiprocessing.h"
 #include "views/BusyCursors.h"
@@ -80,15 +81,6 @@ CopyArea ClipCopy(const Rect& stream, const Rect& source, const Rect& destinatio
     area.columns = std::max(area.columns, 0l);
     area.rows = std::max(area.rows, 0l);
     return area;
-}
-
-// The deep image's 8-bit view made again from its values (what DeepBufferToGWorld does), on this thread alone:
-// a frame's view takes about as long as waking the other processors' threads to share it would.
-void RefreshDeepView(CDeepGrayGWorld& image)
-{
-    const Rect bounds = BoundsOf(image);
-    const CDeepGrayGWorld::RowWriter writer(image, bounds);
-    writer.Rows(0, bounds.bottom - bounds.top, nullptr);
 }
 
 } // namespace
@@ -182,7 +174,7 @@ void CSnapperDIG16FrameGrabber::GrabInto(CGWorld* image, CGWorld*, Rect& source,
         FailASLError(TMG_display_image(display, imageObject, 3));
     if (deep) {
         if (deep->GetBitsDepth() == short(currentCamera->GetCameraWidth()))
-            RefreshDeepView(*deep);
+            RefreshDeepViewHere(*deep);
         else
             deep->SetBitsDepth(short(currentCamera->GetCameraWidth()), 0);
     }
