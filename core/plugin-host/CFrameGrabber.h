@@ -90,6 +90,10 @@ struct TGetGrabberInfo {
     SInt16 grabberNumber;
     CFrameGrabber* grabber;
 };
+// A plug-in fails message 10900 with this error when the board or camera of the grabber asked is not in the machine
+// (the Snapper board library's own status for a missing board): the manager then registers nothing and logs that
+// the grabber is not present, since nothing was set up and nothing failed.
+enum : short { kErrGrabberNotPresent = 61 };
 
 class CFrameGrabber : public CCollaborator {
 public:

@@ -69,7 +69,13 @@ enum : short { kNoGrabberError = 16, kFrameShortOfLayerError = 23 };
 enum : short { kFailureAlert = 1, kFailureNumberAlert = 2 };
 // Words of the front image document's objects.
 enum : short { kInfoPanorama = 5, kInfoSelection = 6 };
-enum : short { kDigitizerFailed = 1, kGrabberFailed = 2, kGrabberRegistered = 3, kUnknownError = 4 };
+enum : short {
+    kDigitizerFailed = 1,
+    kGrabberFailed = 2,
+    kGrabberRegistered = 3,
+    kUnknownError = 4,
+    kGrabberNotPresent = 5
+};
 enum : short { kLogInfo = 1024, kLogWarning = 512 };
 enum : OSType { kOtherVideoPlugIn = 'VIDE', kGrabberList = 'FGRB', kGrabberSettings = 'VidS', kVideoPrefs = 'VidX' };
 enum : long { kLiveLayerCriteria = 0x800, kVideoPrefsSize = 88 };
@@ -897,17 +903,26 @@ void CCaptureHub::RegisterOnePlugIn(CPlugIn* plugIn)
             CPlugLoader entryLoader(plugIn);
             RegisterEntry(plugIn, bytes + kGrabberListHeader + n * kGrabberEntrySize, name);
         } catch (const CException& failure) {
-            if (CPlugInManager* manager = ApplicationPlugInManager())
-                manager->LoadPluginAtEndOfChain();
-            Str255 text = { 0 };
-            GetErrorMsgText(short(failure.error), gLastMessage, text);
-            CBetterString reason = text[0] ? CBetterString(text) : ModuleText(kRegistrationTexts, kUnknownError, {});
-            Log(ModuleText(kRegistrationTexts, kGrabberFailed, { name, CBetterString(long(failure.error)), reason }),
-                kLogWarning);
+            LogUnregistered(name, failure);
         }
     }
     HUnlock(list);
     ReleaseResource(list);
+}
+
+void CCaptureHub::LogUnregistered(const CBetterString& name, const CException& failure)
+{
+    if (failure.error == kErrGrabberNotPresent) {
+        Log(ModuleText(kRegistrationTexts, kGrabberNotPresent, { name }), kLogInfo);
+        return;
+    }
+    if (CPlugInManager* manager = ApplicationPlugInManager())
+        manager->LoadPluginAtEndOfChain();
+    Str255 text = { 0 };
+    GetErrorMsgText(short(failure.error), gLastMessage, text);
+    CBetterString reason = text[0] ? CBetterString(text) : ModuleText(kRegistrationTexts, kUnknownError, {});
+    Log(ModuleText(kRegistrationTexts, kGrabberFailed, { name, CBetterString(long(failure.error)), reason }),
+        kLogWarning);
 }
 
 void CCaptureHub::RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBetterString& name)

@@ -12,6 +12,7 @@
 #include <memory>
 
 class CBenchMainDocument;
+struct CException;
 class CFrameGrabber;
 class CGrabberRegistry;
 class CGWorld;
@@ -192,6 +193,9 @@ private:
     void Broadcast(short message, void* data);
     void Log(const CBetterString& text, short level);
     void RegisterEntry(CPlugIn* plugIn, const unsigned char* entry, CBetterString& name);
+    // The session log's line for an entry that gave no grabber: a failure with its number and text, or, for a board
+    // or camera not in the machine, that it is not present.
+    void LogUnregistered(const CBetterString& name, const CException& failure);
     // The registry takes the grabber, the module depends on it, and the session log notes it.
     void Enrol(std::unique_ptr<CFrameGrabber> grabber);
     CBenchMainDocument* FrontImageDocument() const;

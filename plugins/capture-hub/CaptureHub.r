@@ -86,6 +86,7 @@ resource 'STR#' (10904, "Registration log", purgeable) {
     "The frame grabber %1 could not be registered (error %2): %3";
     "Registered the frame grabber %1.";
     "no further explanation is available";
+    "The frame grabber %1 is not present.";
 };
 
 resource 'STR#' (10920, "Control names", purgeable) {

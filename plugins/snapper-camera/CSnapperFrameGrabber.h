@@ -11,8 +11,14 @@
 #include "plugin-host/CFrameGrabber.h"
 #include "toolbox/events/Threads.h"
 
-// Failures of the grabbers beside the library's error numbers.
-enum : short { kSnapperNoBoard = 61, kSnapperBusy = 10901, kSnapperDeepTooLarge = 10903, kSnapperAborted = 10904 };
+// Failures of the grabbers beside the library's error numbers; a missing board is the one a grabber plug-in answers
+// for a grabber that is not present.
+enum : short {
+    kSnapperNoBoard = kErrGrabberNotPresent,
+    kSnapperBusy = 10901,
+    kSnapperDeepTooLarge = 10903,
+    kSnapperAborted = 10904
+};
 enum : long { kSnapperWaitMilliseconds = 10000 };
 enum : int { kSnapperBoardSlots = 8 };
 

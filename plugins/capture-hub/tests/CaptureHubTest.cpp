@@ -21,7 +21,8 @@ public:
     void CalcRects() override { }
 };
 
-TEST_F(CaptureHubTest, RegistersItsTestGrabberFirstAndSkipsAnEntryThatFails)
+// A grabber whose board is not in the machine is no failure: one line says it is not present.
+TEST_F(CaptureHubTest, RegistersItsTestGrabberFirstAndSkipsAnEntryThatFailsOrIsNotPresent)
 {
     CGrabberRegistry* registry = hub->GetRegistry();
     ASSERT_EQ(registry->GetNumItems(), 3);
@@ -36,7 +37,9 @@ TEST_F(CaptureHubTest, RegistersItsTestGrabberFirstAndSkipsAnEntryThatFails)
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].rfind("The frame grabber Spy Two could not be registered (error -43): ", 0), 0u)
         << failures[0];
-    EXPECT_EQ(LogLines(1024).size(), 4u) << "three grabbers and the configuration";
+    const std::vector<std::string> info = LogLines(1024);
+    EXPECT_EQ(info.size(), 5u) << "three grabbers, the one not present and the configuration";
+    EXPECT_NE(std::find(info.begin(), info.end(), "The frame grabber Spy Four is not present."), info.end());
     EXPECT_EQ(hub->GetCurrentGrabber(), nullptr) << "no settings were saved yet";
 }
 

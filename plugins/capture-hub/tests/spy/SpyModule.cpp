@@ -1,6 +1,6 @@
 // A plug-in for the acquisition manager's tests: it notes the capture broadcasts it hears (with the name of the
-// layer of a captured frame) and lists three grabbers of its own, the second of which cannot be made. Like the
-// camera grabbers, its grabbers save no settings and refuse a null settings handle.
+// layer of a captured frame) and lists four grabbers of its own: the second cannot be made, the fourth is not in the
+// machine. Like the camera grabbers, its grabbers save no settings and refuse a null settings handle.
 
 #include "SpyMessages.h"
 #include "foundation/Failure.h"
@@ -60,6 +60,8 @@ public:
             auto* request = static_cast<GrabberRequest*>(data);
             if (request->number == 2)
                 return kSpyGrabberError;
+            if (request->number == 4)
+                Failure(kErrGrabberNotPresent, 0);
             request->grabber = new SpyGrabber;
             return noErr;
         }
