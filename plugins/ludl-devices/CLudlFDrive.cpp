@@ -200,5 +200,5 @@ void CLudlFDrive::ReportVersionInfo()
     } catch (...) {
         version = 0;
     }
-    ludl::LogVersion(part, version, itsController);
+    ludl::LogVersion(*this, part, version, itsController);
 }

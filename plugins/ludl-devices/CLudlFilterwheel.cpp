@@ -300,5 +300,5 @@ void CLudlFilterwheel::ReportVersionInfo()
 {
     CBetterString part = ludl::Text(short(gRB + 3), ludl::kWheelWord);
     part += itsCard;
-    ludl::LogVersion(part, itsFirmwareVersion, itsController);
+    ludl::LogVersion(*this, part, itsFirmwareVersion, itsController);
 }

@@ -180,7 +180,7 @@ void CLudlStatusChecker::LogVersion(CLudlVersionCommand* answered) const
 {
     const CBetterString controller = ludl::Text(short(gRB + 3), ludl::kControllerWord);
     if (!answered) {
-        ludl::LogVersion(controller, 0, itsController);
+        ludl::LogVersion(*this, controller, 0, itsController);
         return;
     }
     CBetterString version = answered->GetReplyString();

@@ -366,7 +366,7 @@ void CLudlXYStage::ReportVersionInfo(char axis)
     } catch (...) {
         version = 0;
     }
-    ludl::LogVersion(part, version, itsController);
+    ludl::LogVersion(*this, part, version, itsController);
 }
 
 void CLudlXYStage::LoadPrefs()

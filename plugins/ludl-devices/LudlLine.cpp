@@ -113,9 +113,9 @@ void LogVersionText(const CBetterString& part, const CBetterString& version, lon
     AddLine(line);
 }
 
-void LogVersion(const CBetterString& part, double version, long controller)
+void LogVersion(const CSerialDevice& device, const CBetterString& part, double version, long controller)
 {
-    if (!gSessionLog)
+    if (!gSessionLog || device.HasNoPort())
         return;
     if (version == 0) {
         AddLine(NoVersionLine(part, controller));

@@ -58,8 +58,9 @@ void Query(CSerialDevice& device, const CBetterString& text, const Sending& how)
 void Ask(CSerialDevice& device, CLudlCommand& command, const CBetterString& text, SInt32 timeout = 120);
 
 // The session log's firmware line of a part of controller i: "%1" the part, "%2" its version with three decimals,
-// "%3" the controller's number; the no-version line when the version is 0. Nothing without a log.
-void LogVersion(const CBetterString& part, double version, long controller);
+// "%3" the controller's number; the no-version line when the version is 0. Nothing without a log, and nothing for a
+// device whose line has no port: it was never asked.
+void LogVersion(const CSerialDevice& device, const CBetterString& part, double version, long controller);
 // The same with a version given as text.
 void LogVersionText(const CBetterString& part, const CBetterString& version, long controller);
 

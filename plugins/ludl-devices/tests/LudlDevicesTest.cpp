@@ -338,8 +338,9 @@ TEST_F(LudlTest, DeleteAllAndTheServersStopFreeEverything)
         EXPECT_EQ(module->GetShutter(slot), nullptr);
 }
 
-// A controller the user has given no port is not set up, and nothing says it failed; one whose chosen port cannot
-// be opened (an adapter not plugged in) is told as a device that could not be set up.
+// A controller the user has given no port is not set up, and nothing says it failed or has no firmware, since it
+// was never asked; one whose chosen port cannot be opened (an adapter not plugged in) is told as a device that
+// could not be set up.
 TEST_F(LudlTest, OnlyAChosenPortThatCannotBeUsedIsASetUpFailure)
 {
     const auto failures = [] {
@@ -352,6 +353,7 @@ TEST_F(LudlTest, OnlyAChosenPortThatCannotBeUsedIsASetUpFailure)
         EXPECT_EQ(Send(message), 0);
     module->Idle();
     EXPECT_EQ(failures(), Lines {});
+    EXPECT_FALSE(Logged("firmware"));
     EXPECT_NE(module->GetFocusDrive(0), nullptr) << "handed to its manager all the same";
     StopHost();
 

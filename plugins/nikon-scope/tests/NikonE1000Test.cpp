@@ -404,8 +404,9 @@ TEST_F(NikonTest, APartIsThereOnlyWhenItsProbeIsAnsweredAsThatPart)
     EXPECT_EQ(E1000().GetAperture(1)->GetAperture(), 100) << "the line is usable after the garbage";
 }
 
-// A stand the user has given no port is not set up, and nothing says it failed; one whose chosen port cannot be
-// opened (an adapter not plugged in) is told as a device that could not be set up.
+// A stand the user has given no port is not set up, and nothing says it failed or has no firmware, since it was
+// never asked; one whose chosen port cannot be opened (an adapter not plugged in) is told as a device that could
+// not be set up.
 TEST_F(NikonTest, WithoutAPortNothingFailsAndAChosenPortThatIsGoneIsTold)
 {
     const auto failures = [] {
@@ -428,6 +429,7 @@ TEST_F(NikonTest, WithoutAPortNothingFailsAndAChosenPortThatIsGoneIsTold)
         start(false);
         registerAll();
         EXPECT_EQ(failures(), Lines {});
+        EXPECT_FALSE(Logged("firmware"));
         EXPECT_NE(std::find_if(handed.begin(), handed.end(), [](const auto& call) { return call.manager == 'micr'; }),
             handed.end())
             << "the stand is handed to its manager all the same";

@@ -101,10 +101,9 @@ bool CSerialDevice::IsPresent()
     return !itsWantsLine || (itsQueue && itsQueue->IsAttached() && !itsQueue->IsSilent());
 }
 
-bool CSerialDevice::HasNoPort()
+bool CSerialDevice::HasNoPort() const
 {
-    CSerialQueue* queue = GetQueue();
-    return queue && !queue->IsAttached();
+    return itsQueue && !itsQueue->IsAttached();
 }
 
 bool CSerialDevice::QueueCrowded()

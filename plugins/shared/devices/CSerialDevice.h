@@ -44,7 +44,7 @@ public:
     virtual bool IsPresent();
     // Whether the user has given the device's line no port: a set-up that fails then is no failure to tell, since
     // nothing was asked of the device.
-    bool HasNoPort();
+    bool HasNoPort() const;
 
 protected:
     // Whether the queue holds more than 15 commands: idle polling waits until it has worked them off.
