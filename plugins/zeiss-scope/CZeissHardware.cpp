@@ -367,19 +367,28 @@ void CZeissHardware::RegisterFocusDevices()
     }
 }
 
-template <class Drive> bool CZeissHardware::SetUpFocusDrive(Drive*& slot)
+template <class Step> bool CZeissHardware::Attempt(CSerialDevice& device, Step step)
 {
     try {
-        slot->InitialiseSerialComms();
-        slot->RegisterFocusDrive();
+        step();
         return true;
     } catch (const toolbox::ThreadDisposal&) {
         throw;
     } catch (...) {
-        LogDeviceFailure(*slot);
+        LogDeviceFailure(device);
+        return false;
+    }
+}
+
+template <class Drive> bool CZeissHardware::SetUpFocusDrive(Drive*& slot)
+{
+    Drive* drive = slot;
+    if (!Attempt(*drive, [drive] { drive->InitialiseSerialComms(); })) {
         DeleteSlot(slot);
         return false;
     }
+    Attempt(*drive, [drive] { drive->RegisterFocusDrive(); });
+    return true;
 }
 
 void CZeissHardware::DeleteFocusDevices()
@@ -402,13 +411,7 @@ void CZeissHardware::RegisterMicroscopes()
 
 void CZeissHardware::SetUpMicroscope(CMicroscope& microscope)
 {
-    try {
-        microscope.InitialiseSerialComms();
-    } catch (const toolbox::ThreadDisposal&) {
-        throw;
-    } catch (...) {
-        LogDeviceFailure(microscope);
-    }
+    Attempt(microscope, [&microscope] { microscope.InitialiseSerialComms(); });
     microscope.RegisterMicroscope();
 }
 

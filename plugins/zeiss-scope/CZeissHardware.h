@@ -95,7 +95,10 @@ private:
     // Writes the failure being handled to the session log as a device that could not be set up, unless the user has
     // given the device no port.
     void LogDeviceFailure(CSerialDevice& device);
-    // Sets a focus drive made into its slot up and offers it; one whose set-up fails is logged and deleted.
+    // Runs a step of the device's set-up: false, the failure logged, when it fails.
+    template <class Step> bool Attempt(CSerialDevice& device, Step step);
+    // Sets a focus drive made into its slot up and offers it; one whose set-up fails is logged and deleted. One that
+    // the focus manager fails to take is logged and kept: the manager may hold it already.
     template <class Drive> bool SetUpFocusDrive(Drive*& slot);
     // Sets a microscope up and offers it; one whose set-up fails is logged and offered all the same.
     void SetUpMicroscope(CMicroscope& microscope);

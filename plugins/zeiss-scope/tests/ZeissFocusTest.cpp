@@ -3,14 +3,17 @@
 #include "CZeissCommand.h"
 #include "CZeissFDrive.h"
 #include "CZeissMicroscope.h"
+#include "MZeissAxioImagerFocusDrive.h"
 #include "ZeissStandFixture.h"
 #include "foundation/CFloatVariable.h"
+#include "foundation/Failure.h"
 #include "foundation/Preferences.h"
 #include "shared/devices/DeviceManagers.h"
 #include "support/AutomationTestRunner.h"
 #include "support/FailureOf.h"
 #include "support/PrefFileRecords.h"
 #include "toolbox/base/BigEndian.h"
+#include "toolbox/base/MacErrors.h"
 #include "toolbox/storage/MacMemory.h"
 
 #include <gtest/gtest.h>
@@ -265,4 +268,33 @@ TEST_F(ZeissStandTest, AStandThatHangsUpMidReplyFailsTheQueryAndAnswersTheNext)
         double(CZeissCommand::kZeissTimeout) / 60, "FPZp");
     drive->MoveToZPos(20, 0);
     EXPECT_EQ(drive->GetZPosition(), 20);
+}
+
+// A focus manager that fails after it has taken a drive (its own bookkeeping ran out of memory) may hold it: the
+// drive is told as not set up but stays the module's until the delete-all, so that the manager never holds a freed
+// drive; one whose line could not be had before it was handed over is deleted as before.
+TEST_F(ZeissStandTest, ADriveTheFocusManagerFailedAfterTakingIsKeptUntilDeleteAll)
+{
+    Start();
+    std::vector<CFocusDrive*> held;
+    AddStandIn('focu', [&held](short message, void* data) -> short {
+        if (message == kFocusMsgRegister) {
+            held.push_back(static_cast<CFocusDrive*>(data));
+            Failure(memFullErr, 0);
+        }
+        return 0;
+    });
+    EXPECT_EQ(Send(kFocusMsgRegisterAll), 0);
+    ASSERT_FALSE(held.empty());
+    const std::vector<CFocusDrive*> live = { module->GetFocusDrive(), module->GetAxioImagerFocusDrive() };
+    for (CFocusDrive* drive : held) {
+        ASSERT_NE(std::find(live.begin(), live.end(), drive), live.end()) << "the manager holds a deleted drive";
+        EXPECT_NE(drive->GetID(), 0u);
+    }
+    EXPECT_TRUE(Logged("A Zeiss device could not be set up"));
+    module->GetFocusDrive()->MoveToZPos(20, 0);
+    EXPECT_EQ(module->GetFocusDrive()->GetZPosition(), 20) << "the stand answers the drive kept";
+    EXPECT_EQ(Send(kFocusMsgDeleteAll), 0);
+    EXPECT_EQ(module->GetFocusDrive(), nullptr);
+    EXPECT_EQ(module->GetAxioImagerFocusDrive(), nullptr);
 }
