@@ -546,20 +546,26 @@ std::vector<std::string> PumpUntilLogged(ScriptedApplication& application, const
 }
 
 // The camera plug-ins over the simulated vendor libraries: each grabber is registered with the acquisition manager
-// as the program starts, and its library's line is logged.
+// as the program starts, and its library's line is logged; the Snapper boards the machine has not are not present,
+// which is no failure.
 TEST(WholeProgramTest, TheCamerasOfTheVendorLibrariesAreRegistered)
 {
-    const std::vector<std::string> expected
-        = { "Registered the frame grabber Photometrics PVCAM.", "PVCAM library 2.7.1, 1 camera(s) found.",
-              "Registered the frame grabber Zeiss AxioCam.", "AxioCam: colour camera, type 3, serial number 31415.",
-              "Registered the frame grabber SPOT Camera.", "SPOT camera SPOT Flex (RT), serial 2718, firmware 3.1." };
-    std::vector<std::string> info;
+    const std::vector<std::string> expected = { "Registered the frame grabber Photometrics PVCAM.",
+        "PVCAM library 2.7.1, 1 camera(s) found.", "Registered the frame grabber Zeiss AxioCam.",
+        "AxioCam: colour camera, type 3, serial number 31415.", "Registered the frame grabber SPOT Camera.",
+        "SPOT camera SPOT Flex (RT), serial 2718, firmware 3.1.", "Registered the frame grabber Snapper DIG-16.",
+        "The frame grabber Snapper-24 is not present.", "The frame grabber Snapper-8 is not present." };
+    std::vector<std::string> info, all;
     ScriptedApplication& program = RunScripted({}, [&](ScriptedApplication& application) {
         for (const std::string& line : expected)
             info = PumpUntilLogged(application, line);
+        for (long n = 1; gSessionLog && n <= gSessionLog->CountMessages(); ++n)
+            all.emplace_back(gSessionLog->GetMessage(n)->GetText().View());
     });
     for (const std::string& line : expected)
         EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line << " in" << Joined(info);
+    for (const std::string& line : all)
+        EXPECT_EQ(line.find("could not be registered"), std::string::npos) << line;
     EXPECT_TRUE(program.Alerts().empty()) << Joined(program.Alerts());
     EXPECT_TRUE(program.LoggedErrors().empty()) << Joined(program.LoggedErrors());
 }
