@@ -1,5 +1,7 @@
 #include "XSplitTransform.h"
 
+#include "XVolumeKernels.h"
+
 #include "foundation/CWorkerJob.h"
 #include "foundation/Failure.h"
 #include "foundation/FailureReporting.h"
@@ -239,9 +241,10 @@ void XSplitTransform::PlanBuffer(float* elements)
         if (direction == Direction::kForward)
             return fftwf_plan_many_dft(1, n, columnCount, Spectrum(at), nullptr, planeStride, 1, buffer.get(),
                 nullptr, 1, columnStride, sign, kPlannerFlags);
-        // The buffer is the transform's scratch.
-        return fftwf_plan_many_dft(1, n, columnCount, buffer.get(), nullptr, 1, columnStride, Spectrum(at), nullptr,
-            planeStride, 1, sign, kPlannerFlags | FFTW_DESTROY_INPUT);
+        // In place in the buffer: the values go back into the volume by a copy of their own, which writes each
+        // plane's stretch in one run.
+        return fftwf_plan_many_dft(1, n, columnCount, buffer.get(), nullptr, 1, columnStride, buffer.get(), nullptr,
+            1, columnStride, sign, kPlannerFlags);
     };
     bufferPlans[0] = Checked([&] { return plan(columns.size, elements); });
     if (columns.IsShort(columns.count - 1))
@@ -432,7 +435,9 @@ void XSplitTransform::ExecuteColumnsThroughBuffer(
         fftwf_complex* buffer = GroupBuffer(forward.columns.size * forward.RowComplex() * forward.depth);
         fftwf_execute_dft(forward.bufferPlans[isShort], at, buffer);
         work(reinterpret_cast<float*>(buffer), count, first);
-        fftwf_execute_dft(inverse.bufferPlans[isShort], buffer, at);
+        fftwf_execute_dft(inverse.bufferPlans[isShort], buffer, buffer);
+        volume_kernels::ColumnsToPlanes(reinterpret_cast<const float*>(buffer), rowCount * forward.RowComplex(),
+            forward.depth, reinterpret_cast<float*>(at), forward.PlaneComplex());
     });
 }
 

@@ -144,7 +144,7 @@ private:
     Units planeColumns;
     // The columns along z of groups of rows.
     Units columns;
-    // The same out of the volume into a group's buffer (forward) or back (inverse), for a whole and the last,
-    // shorter group.
+    // The same out of the volume into a group's buffer (forward) or in place in the buffer (inverse), whose values
+    // a copy of their own takes back, for a whole and the last, shorter group.
     std::array<fftwf_plan, 2> bufferPlans {};
 };

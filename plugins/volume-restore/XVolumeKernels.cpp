@@ -836,6 +836,38 @@ __attribute__((target_clones("avx2", "default"))) void Differences(
     EachPair(a, b, count, out, [](auto x, auto y) { return x - y; });
 }
 
+// Four planes at a time where the processor has AVX2, four columns' values in a register each (a complex value as
+// one double, its floats' bits as they are), turned into four planes' values: each plane's stretch is written in
+// one run, a few planes at once. Answers the planes done.
+static __attribute__((target("avx2"))) std::size_t ColumnsToFourPlanesAtATime(
+    const float* columns, std::size_t count, std::size_t depth, float* planes, std::size_t planeStride)
+{
+    std::size_t p = 0;
+    for (; p + 4 <= depth; p += 4) {
+        double* const to[] = { reinterpret_cast<double*>(planes + 2 * p * planeStride),
+            reinterpret_cast<double*>(planes + 2 * (p + 1) * planeStride),
+            reinterpret_cast<double*>(planes + 2 * (p + 2) * planeStride),
+            reinterpret_cast<double*>(planes + 2 * (p + 3) * planeStride) };
+        std::size_t c = 0;
+        for (; c + 4 <= count; c += 4) {
+            const auto* from = reinterpret_cast<const double*>(columns + 2 * (c * depth + p));
+            const __m256d a = _mm256_loadu_pd(from), b = _mm256_loadu_pd(from + depth),
+                          e = _mm256_loadu_pd(from + 2 * depth), f = _mm256_loadu_pd(from + 3 * depth);
+            const __m256d ab0 = _mm256_unpacklo_pd(a, b), ab1 = _mm256_unpackhi_pd(a, b);
+            const __m256d ef0 = _mm256_unpacklo_pd(e, f), ef1 = _mm256_unpackhi_pd(e, f);
+            _mm256_storeu_pd(to[0] + c, _mm256_permute2f128_pd(ab0, ef0, 0x20));
+            _mm256_storeu_pd(to[1] + c, _mm256_permute2f128_pd(ab1, ef1, 0x20));
+            _mm256_storeu_pd(to[2] + c, _mm256_permute2f128_pd(ab0, ef0, 0x31));
+            _mm256_storeu_pd(to[3] + c, _mm256_permute2f128_pd(ab1, ef1, 0x31));
+        }
+        for (; c < count; ++c)
+            for (std::size_t k = 0; k < 4; ++k)
+                std::memcpy(planes + 2 * ((p + k) * planeStride + c), columns + 2 * (c * depth + p + k),
+                    2 * sizeof(float));
+    }
+    return p;
+}
+
 // Thirty-two values a test where the processor has AVX2: a value that is not a number makes the unordered
 // comparison of its pair true. Answers where it stopped: at the stretch holding the first such value, or short of
 // the last few values.
@@ -851,6 +883,16 @@ static __attribute__((target("avx2"))) std::size_t NumbersThirtyTwoAtATime(const
             break;
     }
     return j;
+}
+
+void ColumnsToPlanes(
+    const float* columns, std::size_t count, std::size_t depth, float* planes, std::size_t planeStride)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    std::size_t p = wide ? ColumnsToFourPlanesAtATime(columns, count, depth, planes, planeStride) : 0;
+    for (; p < depth; ++p)
+        for (std::size_t c = 0; c < count; ++c)
+            std::memcpy(planes + 2 * (p * planeStride + c), columns + 2 * (c * depth + p), 2 * sizeof(float));
 }
 
 __attribute__((target_clones("avx2", "default"))) std::size_t FirstNaN(const float* values, std::size_t count)

@@ -60,6 +60,11 @@ void ScaledQuotients(const float* values, const float* divisors, float scale, st
 void Products(const float* a, const float* b, std::size_t count, float* out);
 void Differences(const float* a, const float* b, std::size_t count, float* out);
 
+// Complex values laid out column by column, each column's depth values one after another, copied to planes:
+// value p of column c to planes[p × planeStride + c], for c below count. Counts and strides are of complex values.
+void ColumnsToPlanes(
+    const float* columns, std::size_t count, std::size_t depth, float* planes, std::size_t planeStride);
+
 // The index of the first of values[0 .. count) that is not a number, or count when every one is.
 std::size_t FirstNaN(const float* values, std::size_t count);
 

@@ -149,7 +149,8 @@ TEST(SplitTransformColumnsTest, WorkBetweenTheColumnsTransformsMatchesWholeTrans
     struct Case {
         std::size_t w, h, d;
     };
-    for (const Case& c : { Case { 62, 30, 64 }, Case { 64, 30, 64 }, Case { 8, 6, 4 }, Case { 16, 8, 1 } }) {
+    for (const Case& c : { Case { 62, 30, 64 }, Case { 64, 30, 64 }, Case { 8, 6, 4 }, Case { 8, 6, 6 },
+             Case { 16, 8, 1 } }) {
         const std::size_t count = (c.w + 2) * c.h * c.d;
         Buffer ours = Allocate(count), theirs = Allocate(count);
         std::mt19937 random(9);
@@ -193,13 +194,15 @@ TEST(SplitTransformColumnsTest, WorkBetweenTheColumnsTransformsMatchesWholeTrans
 
 // The columns' stage through a group's buffer, where the work sees the group's values column by column: work on
 // each value at its place in that layout gives what the same work on the spectrum in place gives, for groups that
-// divide the height and a shorter last one, an odd count of complex values a row and one plane.
+// divide the height and a shorter last one, an odd count of complex values a row, a depth of four planes and two
+// more, and one plane.
 TEST(SplitTransformColumnsTest, WorkOnTheGroupsBuffersMatchesWorkOnTheSpectrum)
 {
     struct Case {
         std::size_t w, h, d;
     };
-    for (const Case& c : { Case { 62, 30, 64 }, Case { 64, 30, 64 }, Case { 8, 6, 4 }, Case { 16, 8, 1 } }) {
+    for (const Case& c : { Case { 62, 30, 64 }, Case { 64, 30, 64 }, Case { 8, 6, 4 }, Case { 8, 6, 6 },
+             Case { 16, 8, 1 } }) {
         const std::size_t count = (c.w + 2) * c.h * c.d;
         Buffer ours = Allocate(count), theirs = Allocate(count);
         std::mt19937 random(11);
