@@ -16,6 +16,8 @@
 #include "toolbox/storage/Files.h"
 #include "toolbox/storage/MacMemory.h"
 #include "toolbox/storage/Resources.h"
+#include "toolbox/ui/Dialogs.h"
+#include "toolbox/ui/Windows.h"
 #include "views/CApplication.h"
 #include "views/CDesktop.h"
 #include "views/CWindow.h"
@@ -41,7 +43,7 @@ constexpr std::chrono::milliseconds kSlice { 50 };
 // How long the program has to quit by itself once the run has ended.
 constexpr EventTime kQuitGrace = 2.0;
 enum : int { kLooksBeforeEscape = 1, kLooksBeforeCancel = 5 };
-enum : UInt16 { kEscapeKeyCode = 0x35 };
+enum : UInt16 { kEscapeKeyCode = 0x35, kReturnKeyCode = 0x24 };
 
 // The dialog director whose window is in front, or null.
 CDialogDirector* DialogInFront(std::string& title)
@@ -54,6 +56,22 @@ CDialogDirector* DialogInFront(std::string& title)
     top->GetTitle(name);
     title.assign(reinterpret_cast<const char*>(name + 1), name[0]);
     return director;
+}
+
+// A dialog of the toolbox's own in front, one no director runs (the Open and Save dialogs, a size question), or
+// null.
+DialogRef ToolboxDialogInFront(std::string& title)
+{
+    WindowRef front = FrontWindow();
+    DialogRef dialog = front && IsWindowVisible(front) ? GetDialogFromWindow(front) : nullptr;
+    if (!dialog)
+        return nullptr;
+    Str255 name;
+    GetWTitle(front, name);
+    title.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+    if (title.empty())
+        title = "without a title";
+    return dialog;
 }
 
 CHeadlessTaskRun* gAlertWatcher = nullptr;
@@ -193,7 +211,8 @@ void CHeadlessTaskRun::Watch(EventLoopTimerRef, void* run)
     auto* headless = static_cast<CHeadlessTaskRun*>(run);
     std::string title;
     CDialogDirector* dialog = DialogInFront(title);
-    if (!dialog) {
+    DialogRef plain = dialog ? nullptr : ToolboxDialogInFront(title);
+    if (!dialog && !plain) {
         headless->itsDialogPasses = 0;
         return;
     }
@@ -206,8 +225,13 @@ void CHeadlessTaskRun::Watch(EventLoopTimerRef, void* run)
     }
     if (headless->itsDialogPasses == kLooksBeforeEscape)
         toolbox::PostKey(kEscapeKeyCode);
-    else if (headless->itsDialogPasses == kLooksBeforeCancel)
+    else if (headless->itsDialogPasses == kLooksBeforeCancel && dialog)
         dialog->DoCommand(kCancelCommand);
+    else if (headless->itsDialogPasses == kLooksBeforeCancel) {
+        // Escape reaches only a dialog with a Cancel button: one without is answered by its default button.
+        headless->itsAlert = "it opened the dialog \"" + title + "\", which was answered by its default button";
+        toolbox::PostKey(kReturnKeyCode);
+    }
 }
 
 void CHeadlessTaskRun::Interrupted(int signalNumber)

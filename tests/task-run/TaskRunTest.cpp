@@ -522,6 +522,27 @@ TEST_F(TaskRun, ADialogATaskOpensIsCancelledAndFailsTheTaskInsteadOfWaitingForNo
         << run.trace;
 }
 
+// The Open dialog is the toolbox's own, not a director's: a task that asks for a document by it has it cancelled and
+// fails on each file instead of waiting for nobody.
+TEST_F(TaskRun, TheOpenDialogATaskAsksByIsCancelledAndFailsTheFile)
+{
+    CTaskList::Entry open;
+    open.signature = 'MTSK';
+    open.number = 12; // open an image document, asking for its name
+    open.settings = std::string(330, '\0');
+    (*open.settings)[1] = 1;
+    CTaskList list;
+    list.entries = { open };
+    const std::string path = folder + "/open.txt";
+    std::ofstream(path, std::ios::binary) << list.Format();
+    const ProgramRun run = RunTasks(Words(path, { files[0], files[1] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    for (const std::string& file : { files[0], files[1] })
+        EXPECT_NE(run.trace.find("failed on \"" + file + "\": it opened the dialog \"Open\", which was cancelled"),
+            std::string::npos)
+            << run.trace;
+}
+
 TEST_F(TaskRun, AListNamingAMissingPlugInOrDamagedRunsNothing)
 {
     const std::string list = WriteList(folder + "/missing-plug-in.txt", 'GONE');
