@@ -156,13 +156,14 @@ void XSubSpaceDeconvolver::SetSubspaceVectors1and2(
         const std::size_t length = end - begin;
         float* gradient = BlockScratch();
         float* entropyGradient = gradient + length;
-        volume_kernels::ScaledQuotients(residual + begin, variance + begin, 2.0f, length, gradient);
+        // Row 2, the gradient in the metric of f, is written as the gradient is made.
+        volume_kernels::ScaledQuotients(
+            residual + begin, variance + begin, 2.0f, length, gradient, f + begin, row2 + begin);
         const std::size_t found = volume_kernels::FirstNaN(gradient, length);
         if (found != length)
             firstNaN[slot] = begin + found;
         volume_kernels::EntropyGradients(f + begin, m, length, entropyGradient);
         volume_kernels::Products(f + begin, entropyGradient, length, row1 + begin);
-        volume_kernels::Products(gradient, f + begin, length, row2 + begin);
         const float* rows[] = { row1 + begin, row2 + begin };
         const float* values[] = { gradient, entropyGradient };
         volume_kernels::AddProjections(2, rows, 2, values, 0, length, blockSums.data() + slot * 4);
