@@ -36,7 +36,8 @@ resource 'mVar' (9802) {
 
 // Built-in columns: a count, then per column its name, expression, variable name, type, width, title help,
 // content help and flags (1 colour swatch, 2 whole numbers, 4 hidden). The unit follows the length, the area or the
-// position, so that the window, as wide as its resource makes it, shows it beside them.
+// position, so that the window, as wide as its resource makes it, shows it beside them. The mean and the deviation
+// are as wide as the widest a deep layer gives ("65535.000", "32767.500").
 resource 'mCol' (9800) {
     word 7,
     pstring "#", pstring "number", pstring "", byte 0, byte 32, word 66, word 67, word 2,
@@ -56,8 +57,8 @@ resource 'mCol' (9801) {
     pstring "Perimeter", pstring "perimeter", pstring "", byte 0, byte 60, word 66, word 67, word 0,
     pstring "Width", pstring "width", pstring "", byte 0, byte 50, word 66, word 67, word 4,
     pstring "Height", pstring "height", pstring "", byte 0, byte 50, word 66, word 67, word 4,
-    pstring "Mean", pstring "mean", pstring "", byte 0, byte 50, word 66, word 67, word 0,
-    pstring "SD", pstring "sd", pstring "", byte 0, byte 45, word 66, word 67, word 0,
+    pstring "Mean", pstring "mean", pstring "", byte 0, byte 60, word 66, word 67, word 0,
+    pstring "SD", pstring "sd", pstring "", byte 0, byte 60, word 66, word 67, word 0,
     pstring "Min", pstring "min", pstring "", byte 0, byte 45, word 66, word 67, word 2,
     pstring "Max", pstring "max", pstring "", byte 0, byte 45, word 66, word 67, word 2,
     pstring "Mode", pstring "rawMode", pstring "", byte 0, byte 50, word 66, word 67, word 3,

@@ -332,6 +332,43 @@ TEST_F(DirectorTest, AnAreasMeanAndDeviationKeepTheirFractionsWhereverTheTableSh
     EXPECT_EQ(exported(), "245.000/10.000/0 553.000/553.000/0\n");
 }
 
+// The widest mean and deviation a deep layer's area gives (half black, half white: 32767.500 each) fit inside their
+// columns as the table draws them: in its cell font, from the text's margin to the column's grid line.
+TEST_F(DirectorTest, AnAreasWidestMeanAndDeviationFitTheirColumns)
+{
+    const Rect bounds { 0, 0, height, width };
+    auto* deep = new CDeepGrayGWorld(&bounds, 16, nullptr, 0);
+    {
+        CGWLocker lock(deep, false);
+        UInt16* values = imageops::DeepValuesOf(*deep);
+        values[0] = 0;
+        values[1] = 65535;
+    }
+    Doc()->GetLayerManager()->SelectLayer(AddLayer(deep, "deep"));
+    director->StartRecording();
+    Area(Rect { 0, 0, 1, 2 });
+    ASSERT_EQ(director->CountMeasures(2), 1);
+    CMeasureTable* table = director->GetTable(2);
+    CColDefList* definitions = module->GetColumns(2);
+    constexpr short kCellFontSize = 9, kTextMargin = 5;
+    TextFont(kFontIDGeneva);
+    TextSize(kCellFontSize);
+    TextFace(normal);
+    int checked = 0;
+    for (short c = 0; c < table->GetColCount(); ++c) {
+        const std::string name(definitions->NthItem(c + 1)->GetName());
+        if (name != "Mean" && name != "SD" && name != "Cal. Mean")
+            continue;
+        const short column = table->GetTrueColWidth(c);
+        Str255 text;
+        table->GetCellText(Point { 0, c }, column, text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "32767.500") << name;
+        EXPECT_LE(kTextMargin + StringWidth(text), column - 1) << name << " is " << column << " pixels wide";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
 // An export to a new name that is killed leaves no file or the whole one, never an empty or partial one.
 TEST_F(DirectorTest, AKilledExportToANewNameLeavesNoFileOrTheWholeOne)
 {
