@@ -942,6 +942,54 @@ void CImageResampleTool::ChooseAutoFilter(unsigned long sourceSize, unsigned lon
         itsFilter = std::make_unique<CLanczos3Filter>();
 }
 
+namespace {
+
+// The kernel's weights for the last two lists asked, each by the distances from its centre to its source pixels
+// that gave them: a resize by a whole ratio (halving, doubling) asks the same distances list after list, and a
+// kernel of the tool's own gives the same weights for the same distances.
+class KernelMemo {
+public:
+    static constexpr long kMostShares = 16;
+
+    // The weights of a list of count pixels from left on about centre, or null where none is kept.
+    const double* Find(double centre, double left, long count) const
+    {
+        for (const Entry& entry : itsEntries) {
+            if (entry.count != count)
+                continue;
+            long t = 0;
+            while (t < count && entry.distance[t] == centre - (left + double(t)))
+                ++t;
+            if (t == count)
+                return entry.weight;
+        }
+        return nullptr;
+    }
+    // Keeps the weights weightOf(distance) of such a list, in place of the older one kept, and answers them.
+    template <class WeightOf> const double* Keep(double centre, double left, long count, const WeightOf& weightOf)
+    {
+        Entry& entry = itsEntries[itsNext];
+        itsNext = 1 - itsNext;
+        entry.count = count;
+        for (long t = 0; t < count; ++t) {
+            entry.distance[t] = centre - (left + double(t));
+            entry.weight[t] = weightOf(entry.distance[t]);
+        }
+        return entry.weight;
+    }
+
+private:
+    struct Entry {
+        long count = -1;
+        double distance[kMostShares];
+        double weight[kMostShares];
+    };
+    Entry itsEntries[2];
+    int itsNext = 0;
+};
+
+} // namespace
+
 template <class List, class Share>
 void CImageResampleTool::EachShare(unsigned long sourceSize, unsigned long destinationSize, unsigned long offset,
     unsigned long from, unsigned long to, const List& list, const Share& share) const
@@ -951,22 +999,40 @@ void CImageResampleTool::EachShare(unsigned long sourceSize, unsigned long desti
     const double width = shrinking ? GetFilterSize() / scale : GetFilterSize();
     const double fscale = shrinking ? 1.0 / scale : 1.0;
     const long n = long(sourceSize);
+    const auto weightOf = [&](double distance) {
+        return shrinking ? CalcFilterValue(distance / fscale) / fscale : CalcFilterValue(distance);
+    };
+    // Mirrored at the edges; a kernel reaching beyond a whole source length past an edge reads the edge.
+    const auto shareOf = [&](double j, double weight) {
+        long k = std::labs(long(j));
+        if (k >= n)
+            k = 2 * n - k - 1;
+        k = std::clamp(k, 0L, n - 1);
+        share(UInt32(k + long(offset)), weight);
+    };
+    // A custom kernel may answer differently from one call to the next.
+    const bool memoise = itsFilterMode != kCustomFilter;
+    KernelMemo memo;
     for (unsigned long i = from; i < to; ++i) {
         const double centre = double(i) / scale;
         const double left = std::ceil(centre - width), right = std::floor(centre + width);
         list(i, n > 0 && right >= left ? std::min(right - left + 1.0, kMostReserved) : 0.0);
-        for (double j = left; n > 0 && j <= right; j += 1.0) {
-            const double weight
-                = shrinking ? CalcFilterValue((centre - j) / fscale) / fscale : CalcFilterValue(centre - j);
-            if (weight == 0.0)
-                continue;
-            // Mirrored at the edges; a kernel reaching beyond a whole source length past an edge reads the edge.
-            long k = std::labs(long(j));
-            if (k >= n)
-                k = 2 * n - k - 1;
-            k = std::clamp(k, 0L, n - 1);
-            share(UInt32(k + long(offset)), weight);
+        if (n <= 0 || !(right >= left))
+            continue;
+        const double count = right - left + 1.0;
+        if (memoise && count <= double(KernelMemo::kMostShares)) {
+            const long m = long(count);
+            const double* weights = memo.Find(centre, left, m);
+            if (!weights)
+                weights = memo.Keep(centre, left, m, weightOf);
+            for (long t = 0; t < m; ++t)
+                if (weights[t] != 0.0)
+                    shareOf(left + double(t), weights[t]);
+            continue;
         }
+        for (double j = left; j <= right; j += 1.0)
+            if (const double weight = weightOf(centre - j); weight != 0.0)
+                shareOf(j, weight);
     }
 }
 

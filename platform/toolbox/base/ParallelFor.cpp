@@ -70,14 +70,17 @@ constexpr std::chrono::microseconds kHelperSpin { 1000 };
 constexpr std::chrono::microseconds kCallerSpin { 1000 };
 
 // How long a helper looks for the next loop, given the time between the last two: where loops come back to back it
-// looks a little longer than that time; where they come further apart than it would look, it sleeps at once, so
-// that threads between loops cost the processors nothing.
+// looks a little longer than that time, and at least kBurstSpin, for a caller's work between the loops of one job
+// (a resize makes its tables in a few short loops, then works out its bands before the long one) is uneven: looking
+// only as long as the last gap put the helpers to sleep just before the loop that needed them. Where loops come
+// further apart than it would look, it sleeps at once, so that threads between loops cost the processors nothing.
 std::chrono::nanoseconds HelperSpin(std::chrono::nanoseconds gap)
 {
     constexpr std::chrono::microseconds kMargin { 20 };
+    constexpr std::chrono::microseconds kBurstSpin { 200 };
     if (gap > kHelperSpin / 2)
         return {};
-    return std::min<std::chrono::nanoseconds>(kHelperSpin, 2 * gap + kMargin);
+    return std::clamp<std::chrono::nanoseconds>(2 * gap + kMargin, kBurstSpin, kHelperSpin);
 }
 
 class WorkerPool {

@@ -2,9 +2,14 @@
 // and the three pixel kinds, and its edge cases.
 
 #include "CBSplineFilter.h"
+#include "CBellFilter.h"
 #include "CImageResampleTool.h"
+#include "CLanczos3Filter.h"
+#include "CMitchellFilter.h"
 #include "CResampleFilter.h"
 #include "ResampleRows.h"
+#include "CSimpleFilter.h"
+#include "CTriangleFilter.h"
 
 #include "foundation/CRegion.h"
 #include "image/CDeepGrayGWorld.h"
@@ -607,6 +612,49 @@ TEST(ResampleTool, FlatTablesEqualTheFlattenedLists)
             EXPECT_EQ(flat.paddedPixel, expected.paddedPixel) << what;
             EXPECT_EQ(flat.paddedWeight, expected.paddedWeight) << what;
             EXPECT_EQ(flat.reach, expected.reach) << what;
+        }
+}
+
+// A table of one of the tool's own kernels, whose weights are kept from list to list where the lists repeat, equals
+// that of the same curve given as a custom kernel, asked afresh at every place: at whole ratios (halving, doubling,
+// thirds), at others, and with lists longer than any kept.
+TEST(ResampleTool, OwnKernelsGiveTheWeightsOfTheCurveAskedAtEveryPlace)
+{
+    const std::pair<unsigned long, unsigned long> sizes[] = { { 4096, 2048 }, { 8, 16 }, { 9, 3 }, { 4096, 2000 },
+        { 5, 15 }, { 7, 300 }, { 30000, 129 } };
+    const auto curve = [](int mode) -> CResampleFilter* {
+        switch (mode) {
+        case kSimpleFilter:
+            return new CSimpleFilter;
+        case kTriangleFilter:
+            return new CTriangleFilter;
+        case kBellFilter:
+            return new CBellFilter;
+        case kBSplineFilter:
+            return new CBSplineFilter;
+        case kMitchellFilter:
+            return new CMitchellFilter;
+        default:
+            return new CLanczos3Filter;
+        }
+    };
+    for (int mode = kSimpleFilter; mode <= kLanczos3Filter; ++mode)
+        for (const auto& [from, to] : sizes) {
+            CImageResampleTool own, custom;
+            own.SetFilter(CFilterMode(mode), nullptr);
+            custom.SetFilter(kCustomFilter, curve(mode));
+            CContributionTable expected, lists;
+            custom.CalculateFilterContributions(from, to, 0, expected);
+            own.CalculateFilterContributions(from, to, 0, lists);
+            const std::string what = std::to_string(mode) + " " + std::to_string(from) + "->" + std::to_string(to);
+            ASSERT_EQ(lists.size(), expected.size()) << what;
+            for (size_t i = 0; i < lists.size(); ++i) {
+                ASSERT_EQ(lists[i].size(), expected[i].size()) << what << " list " << i;
+                for (size_t j = 0; j < lists[i].size(); ++j) {
+                    EXPECT_EQ(lists[i][j].pixel, expected[i][j].pixel) << what << " list " << i;
+                    EXPECT_EQ(lists[i][j].weight, expected[i][j].weight) << what << " list " << i;
+                }
+            }
         }
 }
 
