@@ -11,7 +11,10 @@
 // the process may use); "ratio" is our time over OpenCV's, "same" is 1 when every value of every slice agrees
 // (a sum of the values weighted by their places). The references run through resample_reference.py. Each time is
 // the median of five resizes after two untimed ones, or of three series of slices after one, ours and the
-// references' alike: a first call faults in new memory and may find the processors idling at a low clock.
+// references' alike: a first call faults in new memory and may find the processors idling at a low clock. A resize
+// whose second untimed run takes under 2 ms is timed 25 times after 10 untimed ones, five in each of the row's
+// iterations, and OpenCV's the same: a resize that short is as long as a processor's wake-up, and the first few after
+// the processors have idled run up to twice as long as the later ones.
 
 #include "NumpyReference.h"
 
@@ -41,6 +44,10 @@ namespace {
 constexpr short kSide = 4096;
 constexpr short kDown = 2048, kUp = 6144;
 constexpr short kStackSide = 1024, kLayers = 256, kSlices = 100;
+
+// Resizes shorter than kQuickSeconds: untimed runs first, and timed runs in each of the row's iterations.
+constexpr double kQuickSeconds = 0.002;
+constexpr int kQuickWarmups = 10, kQuickRunsPerIteration = 5;
 
 const char* const kOpenCVDown[] = { "", "area", "linear", "cubic", "cubic", "cubic", "lanczos4" };
 const char* const kOpenCVUp[] = { "", "nearest", "linear", "cubic", "cubic", "cubic", "lanczos4" };
@@ -170,17 +177,24 @@ void BM_Resize(benchmark::State& state)
         CGWLocker lock(*target, false);
         tool.ApplyTool(*source.image, *target, from, to, nullptr);
     };
-    for (int warmup = 0; warmup < 2; ++warmup)
-        resize();
-    std::vector<double> seconds;
-    for (auto _ : state) {
+    const auto timed = [&] {
         const auto start = std::chrono::steady_clock::now();
         resize();
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    timed();
+    const bool quick = timed() < kQuickSeconds;
+    const int warmups = quick ? kQuickWarmups : 2, runs = quick ? kQuickRunsPerIteration : 1;
+    for (int warmup = 2; warmup < warmups; ++warmup)
+        resize();
+    std::vector<double> seconds;
+    for (auto _ : state)
+        for (int run = 0; run < runs; ++run)
+            seconds.push_back(timed());
     toolbox::SetParallelWorkers(0);
     const std::string operation = std::string("resize-") + (up ? kOpenCVUp : kOpenCVDown)[state.range(1)] + "-"
-        + std::to_string(side) + "-" + std::to_string(threads);
+        + std::to_string(side) + "-" + std::to_string(threads) + "-" + std::to_string(warmups) + "-"
+        + std::to_string(seconds.size());
     const ReferenceRun reference = ScriptReferenceRun("resample_reference.py", operation,
         { { source.packed.data(), source.packed.size() } }, DTypeOf(kind), kSide, kSide);
     const double opencv = reference.seconds;

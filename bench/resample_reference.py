@@ -6,16 +6,18 @@ usage: resample_reference.py OPERATION FILE DTYPE HEIGHT WIDTH [LAYERS]
 FILE holds LAYERS planes of HEIGHT by WIDTH pixels of DTYPE (uint8 grey, uint16 deep grey, or uint32 0x00RRGGBB
 words), row after row.
 
-resize-INTERPOLATION-SIDE[-THREADS]: cv2.resize of the one plane to SIDE by SIDE with cv2.INTER_<INTERPOLATION>
-  (nearest, area, linear, cubic or lanczos4), 32-bit words as four 8-bit channels, on THREADS threads (OpenCV's
-  own choice, one per processor, when not given);
+resize-INTERPOLATION-SIDE[-THREADS[-WARMUPS-REPEATS]]: cv2.resize of the one plane to SIDE by SIDE with
+  cv2.INTER_<INTERPOLATION> (nearest, area, linear, cubic or lanczos4), 32-bit words as four 8-bit channels, on
+  THREADS threads (OpenCV's own choice, one per processor, when not given or 0), the median of REPEATS runs after
+  WARMUPS untimed ones (five after two when not given);
 pillow-FILTER-SIDE: PIL.Image.resize of the one plane to SIDE by SIDE with Image.Resampling.<FILTER> (box,
   bilinear, bicubic or lanczos), which always runs on one thread: 8-bit planes as mode L, 16-bit as mode I (32-bit integers),
   32-bit words as mode RGBX;
 oblique-INTERPOLATION-COUNT-THREADS: COUNT slices through the stack along its diagonal, each moved one pixel further
   along the normal, by cv2.remap with cv2.INTER_<INTERPOLATION> (nearest or linear) at the samples the slicer takes
   (the end of the line first), on THREADS threads; the check is the sum of every value times its place.
-Prints the median seconds of five runs of one operation after two untimed ones, then a figure of its result as a check.
+Prints the median seconds of five runs of one operation after two untimed ones (unless the operation says otherwise),
+then a figure of its result as a check.
 """
 
 import math
@@ -39,14 +41,14 @@ def timed(run, repeats=5, warmups=2):
     return statistics.median(times), result
 
 
-def resize(plane, interpolation, side, threads):
+def resize(plane, interpolation, side, threads, warmups=2, repeats=5):
     import cv2
     if threads:
         cv2.setNumThreads(threads)
     flag = getattr(cv2, "INTER_" + interpolation.upper())
     if plane.dtype == np.uint32:
         plane = plane.view(np.uint8).reshape(plane.shape[0], plane.shape[1], 4)
-    seconds, out = timed(lambda: cv2.resize(plane, (side, side), interpolation=flag))
+    seconds, out = timed(lambda: cv2.resize(plane, (side, side), interpolation=flag), repeats, warmups)
     return seconds, float(out.mean())
 
 
@@ -135,7 +137,8 @@ def main():
     kind, *arguments = operation.split("-")
     if kind == "resize":
         threads = int(arguments[2]) if len(arguments) > 2 else 0
-        seconds, check = resize(data[0], arguments[0], int(arguments[1]), threads)
+        runs = [int(a) for a in arguments[3:5]]
+        seconds, check = resize(data[0], arguments[0], int(arguments[1]), threads, *runs)
     elif kind == "pillow":
         seconds, check = pillow(data[0], arguments[0], int(arguments[1]))
     else:
