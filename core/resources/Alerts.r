@@ -134,6 +134,7 @@ resource 'Estr' (-35, purgeable) { pstring "The disk could not be found." };
 resource 'Estr' (-34, purgeable) { pstring "The disk is full." };
 resource 'Estr' (-27, purgeable) { pstring "The document has too many pages to print." };
 resource 'Estr' (-1, purgeable) { pstring "The operation could not be completed." };
+resource 'Estr' (61, purgeable) { pstring "The frame grabber's board is not in this computer." };
 resource 'Estr' (134, purgeable) { pstring "The object data could not be read." };
 resource 'Estr' (242, purgeable) { pstring "The image would be larger than an image can be, or would start before its top left corner." };
 resource 'Estr' (243, purgeable) { pstring "The image would have no pixels: its width or height is zero." };
