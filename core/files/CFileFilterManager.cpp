@@ -19,6 +19,7 @@
 #include "files/LiffFormat.h"
 #include "files/MQX3LiffFileFilter.h"
 #include "files/MQX4LiffFileFilter.h"
+#include "foundation/AlertFunctions.h"
 #include "foundation/CException.h"
 #include "foundation/CStringTable.h"
 #include "foundation/Failure.h"
@@ -89,19 +90,32 @@ CBetterString Number(long value)
 }
 
 // The text a failure's message reference names, among the plug-ins' texts too (a file format's reason is its
-// plug-in's); empty when there is none. Looking for it leaves the last failure as it was.
-CBetterString ReasonOf(SInt32 message)
+// plug-in's), or else the text of its code; empty when there is neither. Looking for it leaves the last failure as
+// it was.
+CBetterString ReasonOf(SInt32 error, SInt32 message)
 {
     const MessageLocation text = DecodeMessageReference(message);
-    if (text.index <= 0)
-        return CBetterString();
-    const SInt32 error = gLastError;
-    try {
-        PlugInErrorTexts plugIns;
-        return CBetterString(text.listId, text.index);
-    } catch (const CException&) {
+    const auto restore = [error, message] {
         gLastError = error;
         gLastMessage = message;
+    };
+    try {
+        PlugInErrorTexts plugIns;
+        CBetterString reason;
+        try {
+            if (text.index > 0)
+                reason = CBetterString(text.listId, text.index);
+        } catch (const CException&) {
+            restore();
+        }
+        if (reason.length() == 0) {
+            Str255 own;
+            GetErrorMsgText(short(error), 0, own);
+            reason = CBetterString(own);
+        }
+        return reason;
+    } catch (const CException&) {
+        restore();
         return CBetterString();
     }
 }
@@ -284,7 +298,7 @@ void CFileFilterManager::ReportFailure(const CBetterString& name) const
     CBetterString message(kFileStrings, kFileLead);
     message += name;
     message += CBetterString(kFileStrings, kFileTail);
-    CBetterString reason = ReasonOf(gLastMessage);
+    CBetterString reason = ReasonOf(error, gLastMessage);
     message += reason.length() > 0 ? reason : CBetterString(".");
     message += " (";
     message += Number(long(error));

@@ -319,21 +319,26 @@ TEST_F(FileFilterManagerTest, AFailuresReasonIsLoggedWithItsFileAndAMissingReaso
     InstallSessionLogWriters(
         [](const char* text, long length, short) { lines.emplace_back(text, size_t(length)); }, nullptr);
     struct Case {
+        SInt32 error;
         SInt32 message;
         const char* logged;
     } cases[] = {
-        { SpecifyMsg(157, 3), "The file \"cells.qxti\": LIFF document (1014)" },
-        { 0, "The file \"cells.qxti\": . (1014)" },
+        { 1014, SpecifyMsg(157, 3), "The file \"cells.qxti\": LIFF document (1014)" },
+        // Without a text of its own the failure is told by its code's text.
+        { 1014, 0, "The file \"cells.qxti\": The image data is damaged. (1014)" },
+        { 1008, 0, "The file \"cells.qxti\": No file format known to this program opens the file. (1008)" },
         // A list that no open resource file holds (a plug-in's that is not loaded).
-        { SpecifyMsg(22999, 2), "The file \"cells.qxti\": . (1014)" },
+        { 1014, SpecifyMsg(22999, 2), "The file \"cells.qxti\": The image data is damaged. (1014)" },
+        // A code without a text.
+        { 31999, 0, "The file \"cells.qxti\": . (31999)" },
     };
     for (const Case& c : cases) {
-        gLastError = 1014;
+        gLastError = c.error;
         gLastMessage = c.message;
         EXPECT_NO_THROW(manager->ReportFailure(CBetterString("cells.qxti")));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), c.logged);
-        EXPECT_EQ(gLastError, 1014) << "the failure to tell stays the last one";
+        EXPECT_EQ(gLastError, c.error) << "the failure to tell stays the last one";
         EXPECT_EQ(gLastMessage, c.message);
     }
     InstallSessionLogWriters(nullptr, nullptr);
