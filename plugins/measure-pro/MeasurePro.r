@@ -37,7 +37,8 @@ resource 'mVar' (9802) {
 // Built-in columns: a count, then per column its name, expression, variable name, type, width, title help,
 // content help and flags (1 colour swatch, 2 whole numbers, 4 hidden). The unit follows the length, the area or the
 // position, so that the window, as wide as its resource makes it, shows it beside them. The mean and the deviation
-// are as wide as the widest a deep layer gives ("65535.000", "32767.500").
+// are as wide as the widest a deep layer gives ("65535.000", "32767.500"), the area as a whole camera frame's
+// ("1447680.000").
 resource 'mCol' (9800) {
     word 7,
     pstring "#", pstring "number", pstring "", byte 0, byte 32, word 66, word 67, word 2,
@@ -52,7 +53,7 @@ resource 'mCol' (9801) {
     word 16,
     pstring "#", pstring "number", pstring "", byte 0, byte 32, word 66, word 67, word 2,
     pstring "Name", pstring "name", pstring "", byte 1, byte 90, word 66, word 67, word 0,
-    pstring "Area", pstring "area", pstring "", byte 0, byte 60, word 66, word 67, word 0,
+    pstring "Area", pstring "area", pstring "", byte 0, byte 75, word 66, word 67, word 0,
     pstring "Units", pstring "units", pstring "", byte 1, byte 50, word 66, word 67, word 0,
     pstring "Perimeter", pstring "perimeter", pstring "", byte 0, byte 60, word 66, word 67, word 0,
     pstring "Width", pstring "width", pstring "", byte 0, byte 50, word 66, word 67, word 4,

@@ -333,8 +333,9 @@ TEST_F(DirectorTest, AnAreasMeanAndDeviationKeepTheirFractionsWhereverTheTableSh
 }
 
 // The widest mean and deviation a deep layer's area gives (half black, half white: 32767.500 each) fit inside their
-// columns as the table draws them: in its cell font, from the text's margin to the column's grid line.
-TEST_F(DirectorTest, AnAreasWidestMeanAndDeviationFitTheirColumns)
+// columns as the table draws them: in its cell font, from the text's margin to the column's grid line; so does the
+// area of a whole camera frame.
+TEST_F(DirectorTest, AnAreasWidestMeanAndDeviationAndAFramesAreaFitTheirColumns)
 {
     const Rect bounds { 0, 0, height, width };
     auto* deep = new CDeepGrayGWorld(&bounds, 16, nullptr, 0);
@@ -367,6 +368,15 @@ TEST_F(DirectorTest, AnAreasWidestMeanAndDeviationFitTheirColumns)
         ++checked;
     }
     EXPECT_EQ(checked, 3);
+    // The area of a whole camera frame, 1392 x 1040, as the column writes it.
+    for (short c = 0; c < table->GetColCount(); ++c) {
+        if (std::string(definitions->NthItem(c + 1)->GetName()) != "Area")
+            continue;
+        const unsigned char frame[] = "\x0b" "1447680.000";
+        EXPECT_LE(kTextMargin + StringWidth(frame), table->GetTrueColWidth(c) - 1);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 4);
 }
 
 // An export to a new name that is killed leaves no file or the whole one, never an empty or partial one.
