@@ -29,6 +29,18 @@ short CTaskRunner::RunnerPlugIn::CallPlugIn(short message, void* data)
     return runner.RegisterTask(static_cast<MAutomatorTask*>(data));
 }
 
+CTaskRunner::TargetWatch::TargetWatch(AutoTargetRecord& theTarget)
+    : target(theTarget)
+{
+}
+
+void CTaskRunner::TargetWatch::RemoveProvider(CCollaborator* provider)
+{
+    CCollaborator::RemoveProvider(provider);
+    if (target.target == provider)
+        target.target = nullptr;
+}
+
 CTaskRunner::CTaskRunner()
     : itsPlugIn(*this)
     , itsClockStart(std::chrono::steady_clock::now())
@@ -39,6 +51,15 @@ CTaskRunner::~CTaskRunner()
 {
     ClearSteps();
     itsGlobals.DisposeItemsSafely();
+}
+
+void CTaskRunner::SetTarget(CCollaborator* target)
+{
+    if (auto* old = static_cast<CCollaborator*>(itsTarget.target))
+        itsTargetWatch.CancelDependency(old);
+    itsTarget.target = target;
+    if (target)
+        itsTargetWatch.DependUpon(target);
 }
 
 short CTaskRunner::RegisterTask(MAutomatorTask* task)

@@ -12,6 +12,7 @@
 
 #include "automation/MAutomatorTask.h"
 #include "automation/MTraceView.h"
+#include "foundation/CCollaborator.h"
 #include "foundation/CVariableList.h"
 #include "plugin-host/CPlugIn.h"
 #include "task-runner/CTaskList.h"
@@ -23,8 +24,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class CCollaborator;
 
 class CTaskRunner : public MTraceView, public MAutomatorRunnerTask {
 public:
@@ -43,8 +42,9 @@ public:
     MAutomatorTask* FindTask(OSType module, UInt32 id) const;
 
     CVariableList& Globals() { return itsGlobals; }
-    // The object of the target record (the sixth word), as callback selector 7 hands it out.
-    void SetTarget(CCollaborator* target) { itsTarget.target = target; }
+    // The object of the target record (the sixth word), as callback selector 7 hands it out. An object deleted
+    // while it is the target (a task closed its document) leaves the record without one.
+    void SetTarget(CCollaborator* target);
     CCollaborator* Target() const { return static_cast<CCollaborator*>(itsTarget.target); }
 
     // How the runner reaches a module that serves tasks itself: a plug-in message and its data.
@@ -163,6 +163,15 @@ private:
     private:
         CTaskRunner& runner;
     };
+    // Depends on the target, so that the target's deletion clears the record instead of leaving it dangling.
+    class TargetWatch : public CCollaborator {
+    public:
+        explicit TargetWatch(AutoTargetRecord& target);
+        void RemoveProvider(CCollaborator* provider) override;
+
+    private:
+        AutoTargetRecord& target;
+    };
     struct Step {
         MAutomatorTask* task; // null for a task of a module
         std::unique_ptr<MAutomatorTaskData> data;
@@ -205,6 +214,7 @@ private:
     std::vector<Step> itsSteps;
     CVariableList itsGlobals;
     AutoTargetRecord itsTarget {};
+    TargetWatch itsTargetWatch { itsTarget };
     std::chrono::steady_clock::time_point itsClockStart;
     bool itsStopAsked = false;
     bool itsRunning = false;

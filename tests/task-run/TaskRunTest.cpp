@@ -1013,6 +1013,47 @@ TEST_F(TaskRun, ASignalEndsTheRunAtOnceWithTheFileWorkedOnUnsaved)
     }
 }
 
+// A wait of a task's own that a user can cancel (the camera task's wait for the camera's state, here for a state the
+// test grabber never leaves, with a time-out of a thousand seconds) ends at once on a signal with the run's line.
+TEST_F(TaskRun, ASignalEndsATasksOwnWaitAtOnceWithTheRunsLine)
+{
+    ChooseTheTestGrabber();
+    CTaskList::Entry wait;
+    wait.signature = 'VMGR';
+    wait.number = 3;
+    wait.settings = std::string(8, '\0');
+    (*wait.settings)[1] = 2; // while the camera's state is 0, its idle one
+    wait.parameters = { Input(1, "1000") };
+    StartedRun started(Words(WriteListOf(folder + "/wait.txt", { wait, SaveAs("-done") }), { files[0] }));
+    ASSERT_TRUE(started.WaitForTrace("  task 1 (", 20)) << started.Trace();
+    usleep(300000);
+    started.Signal(SIGTERM);
+    const ProgramRun run = started.End(10);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.trace;
+    EXPECT_NE(run.trace.find("Quorvex: stopped by signal 15 (SIGTERM): \"" + files[0] + "\" is not saved"),
+        std::string::npos)
+        << run.trace;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/results"));
+}
+
+// A task that closes the target document leaves the rest of the list without a target: the next task fails the
+// file in words instead of reaching for the closed document, and the next file is done as the first.
+TEST_F(TaskRun, ATaskThatClosesTheDocumentLeavesTheNextTaskWithoutATarget)
+{
+    CTaskList::Entry close;
+    close.signature = 'MTSK';
+    close.number = 10;
+    const ProgramRun run
+        = RunTasks(Words(WriteListOf(folder + "/close.txt", { close, SaveAs("-closed") }), { files[0], files[1] }));
+    EXPECT_EQ(run.status, 1) << run.trace;
+    for (const std::string& file : { files[0], files[1] })
+        EXPECT_NE(run.trace.find("task 2 (Save As) failed on \"" + file
+                      + "\": No image document is the target of the task list to save. (29020)"),
+            std::string::npos)
+            << run.trace;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/results"));
+}
+
 TEST_F(TaskRun, ATaskThatTellsAnErrorFailsItsFileAloneAndTheRestOfTheListIsNotPlayedOnIt)
 {
     CTaskList::Entry invert;

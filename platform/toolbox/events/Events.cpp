@@ -375,6 +375,8 @@ UInt32 KeyTranslate(const void*, UInt16 keycode, UInt32* state)
 
 Boolean CheckEventQueueForUserCancel()
 {
+    if (toolbox::FirstCaughtSignal())
+        return true;
     EventRecord cancel;
     return Queue().RemoveFirst(toolbox::IsUserCancel, &cancel);
 }

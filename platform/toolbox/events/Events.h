@@ -136,7 +136,8 @@ UInt32 GetCurrentEventKeyModifiers();
 // bits 8-15 as in event modifiers. Returns the Mac Roman character in the low byte (0 for a key
 // without one); *state is cleared (no dead keys).
 UInt32 KeyTranslate(const void* transData, UInt16 keycode, UInt32* state);
-// True, with the event removed, when the queue holds command-period or escape; other events stay.
+// True, with the event removed, when the queue holds command-period or escape; other events stay. True as well once
+// a watched signal came (one asking the program to end), so that every wait a user can cancel ends on it.
 Boolean CheckEventQueueForUserCancel();
 
 // Ticks before a held key repeats, and between repeats.
