@@ -81,7 +81,7 @@ short ErrNoVariable()
 }
 short ErrCameraTimedOut()
 {
-    return short(gRB + 16);
+    return short(gRB + 11);
 }
 short DepthMenu()
 {

@@ -45,6 +45,9 @@ resource 'STR#' (10901, "Capture texts", purgeable) {
 
 // The camera-control tasks' failures.
 resource 'Estr' (10910, purgeable) { pstring "The camera has no control of that name." };
+resource 'Estr' (10911, purgeable) {
+    pstring "The camera did not come to the state the task waits for within its time-out."
+};
 resource 'Estr' (10912, purgeable) { pstring "No value is given, or the value lies outside the control's range." };
 resource 'Estr' (10913, purgeable) { pstring "No frame grabber is chosen for the camera-control task." };
 resource 'Estr' (10914, purgeable) { pstring "That camera control cannot be set from outside." };

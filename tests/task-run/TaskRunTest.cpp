@@ -1015,6 +1015,7 @@ TEST_F(TaskRun, ASignalEndsTheRunAtOnceWithTheFileWorkedOnUnsaved)
 
 // A wait of a task's own that a user can cancel (the camera task's wait for the camera's state, here for a state the
 // test grabber never leaves, with a time-out of a thousand seconds) ends at once on a signal with the run's line.
+// Its time-out fails the file in its own words.
 TEST_F(TaskRun, ASignalEndsATasksOwnWaitAtOnceWithTheRunsLine)
 {
     ChooseTheTestGrabber();
@@ -1034,6 +1035,15 @@ TEST_F(TaskRun, ASignalEndsATasksOwnWaitAtOnceWithTheRunsLine)
         std::string::npos)
         << run.trace;
     EXPECT_FALSE(std::filesystem::exists(folder + "/results"));
+
+    // Left alone, the wait ends at its time-out with its own words.
+    wait.parameters = { Input(1, "0.1") };
+    const ProgramRun timedOut = RunTasks(Words(WriteListOf(folder + "/wait.txt", { wait }), { files[0] }));
+    EXPECT_EQ(timedOut.status, 1) << timedOut.trace;
+    EXPECT_NE(timedOut.trace.find("failed on \"" + files[0]
+                  + "\": The camera did not come to the state the task waits for within its time-out. (10911)"),
+        std::string::npos)
+        << timedOut.trace;
 }
 
 // A task that closes the target document leaves the rest of the list without a target: the next task fails the

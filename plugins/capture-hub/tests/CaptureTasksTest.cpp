@@ -123,7 +123,7 @@ TEST_F(CaptureTasks, WaitingOnTheCameraEndsAtItsTimeOut)
     MAutomatorTaskData& wait = runner.AddModuleStep(Module(), 3);
     AutomationTestRunner::AddParameter(wait, 1, kParamInput, "0.05");
     (*runner.StepSettings(0))[1] = 1; // until the status is 1, which the test grabber never has
-    EXPECT_EQ(runner.Run(), gRB + 16);
+    EXPECT_EQ(runner.Run(), gRB + 11) << "the time-out's own failure, not that no grabber is chosen";
     EXPECT_EQ(runner.Describe(0), "Wait until the camera is idle");
 }
 
