@@ -946,49 +946,92 @@ namespace {
 
 // The kernel's weights for the last two lists asked, each by the distances from its centre to its source pixels
 // that gave them: a resize by a whole ratio (halving, doubling) asks the same distances list after list, and a
-// kernel of the tool's own gives the same weights for the same distances.
+// kernel of the tool's own gives the same weights for the same distances. Each list's shares other than 0 are kept
+// by their places in it too, so that a list made again skips its zeros at once.
 class KernelMemo {
 public:
     static constexpr long kMostShares = 16;
 
-    // The weights of a list of count pixels from left on about centre, or null where none is kept.
-    const double* Find(double centre, double left, long count) const
+    struct Entry {
+        long count = -1;
+        // centre - left, where every distance of the list is exact (Exact).
+        double phase = NAN;
+        double distance[kMostShares];
+        double weight[kMostShares];
+        // The shares other than 0: their places in the list and their weights.
+        long shares = 0;
+        long place[kMostShares];
+        double share[kMostShares];
+    };
+
+    explicit KernelMemo(double reach)
+        : itsReach(reach)
     {
-        for (const Entry& entry : itsEntries) {
+    }
+
+    // The list of count pixels from left on about centre, or null where none is kept.
+    const Entry* Find(double centre, double left, long count)
+    {
+        const double phase = Exact(centre) ? centre - left : NAN;
+        for (Entry& entry : itsEntries) {
             if (entry.count != count)
                 continue;
+            // Both lists' distances are the exact phase - t: equal phases give equal distances.
+            if (!std::isnan(phase) && !std::isnan(entry.phase)) {
+                if (entry.phase == phase)
+                    return &entry;
+                continue;
+            }
             long t = 0;
             while (t < count && entry.distance[t] == centre - (left + double(t)))
                 ++t;
-            if (t == count)
-                return entry.weight;
+            if (t == count) {
+                // Its distances are this list's, exact where this list's are.
+                if (!std::isnan(phase))
+                    entry.phase = phase;
+                return &entry;
+            }
         }
         return nullptr;
     }
     // Keeps the weights weightOf(distance) of such a list, in place of the older one kept, and answers them.
-    template <class WeightOf> const double* Keep(double centre, double left, long count, const WeightOf& weightOf)
+    template <class WeightOf> const Entry* Keep(double centre, double left, long count, const WeightOf& weightOf)
     {
         Entry& entry = itsEntries[itsNext];
         itsNext = 1 - itsNext;
         entry.count = count;
+        entry.phase = Exact(centre) ? centre - left : NAN;
+        entry.shares = 0;
         for (long t = 0; t < count; ++t) {
             entry.distance[t] = centre - (left + double(t));
             entry.weight[t] = weightOf(entry.distance[t]);
+            if (entry.weight[t] != 0.0) {
+                entry.place[entry.shares] = t;
+                entry.share[entry.shares++] = entry.weight[t];
+            }
         }
-        return entry.weight;
+        return &entry;
     }
 
 private:
-    struct Entry {
-        long count = -1;
-        double distance[kMostShares];
-        double weight[kMostShares];
-    };
+    // Whether centre - j is exact for every whole j within the reach of centre: both are whole multiples of the
+    // ulp of centre (at most 1 below 2^52), and so is their difference, which is less than centre and so less than
+    // 2^53 of those ulps.
+    bool Exact(double centre) const { return centre >= itsReach + 1.0 && centre < 0x1p52; }
+
+    double itsReach;
     Entry itsEntries[2];
     int itsNext = 0;
 };
 
 } // namespace
+
+double CImageResampleTool::KernelReach(unsigned long sourceSize, unsigned long destinationSize) const
+{
+    const double scale = double(destinationSize) / double(sourceSize);
+    // NaN counts as enlarging.
+    return scale < 1.0 ? GetFilterSize() / scale : GetFilterSize();
+}
 
 template <class List, class Share>
 void CImageResampleTool::EachShare(unsigned long sourceSize, unsigned long destinationSize, unsigned long offset,
@@ -996,7 +1039,7 @@ void CImageResampleTool::EachShare(unsigned long sourceSize, unsigned long desti
 {
     const double scale = double(destinationSize) / double(sourceSize);
     const bool shrinking = scale < 1.0; // NaN counts as enlarging
-    const double width = shrinking ? GetFilterSize() / scale : GetFilterSize();
+    const double width = KernelReach(sourceSize, destinationSize);
     const double fscale = shrinking ? 1.0 / scale : 1.0;
     const long n = long(sourceSize);
     const auto weightOf = [&](double distance) {
@@ -1012,7 +1055,7 @@ void CImageResampleTool::EachShare(unsigned long sourceSize, unsigned long desti
     };
     // A custom kernel may answer differently from one call to the next.
     const bool memoise = itsFilterMode != kCustomFilter;
-    KernelMemo memo;
+    KernelMemo memo(width);
     for (unsigned long i = from; i < to; ++i) {
         const double centre = double(i) / scale;
         const double left = std::ceil(centre - width), right = std::floor(centre + width);
@@ -1022,12 +1065,18 @@ void CImageResampleTool::EachShare(unsigned long sourceSize, unsigned long desti
         const double count = right - left + 1.0;
         if (memoise && count <= double(KernelMemo::kMostShares)) {
             const long m = long(count);
-            const double* weights = memo.Find(centre, left, m);
-            if (!weights)
-                weights = memo.Keep(centre, left, m, weightOf);
-            for (long t = 0; t < m; ++t)
-                if (weights[t] != 0.0)
-                    shareOf(left + double(t), weights[t]);
+            const KernelMemo::Entry* kept = memo.Find(centre, left, m);
+            if (!kept)
+                kept = memo.Keep(centre, left, m, weightOf);
+            if (left >= 0.0 && right < double(n)) {
+                // Inside the source: nothing to mirror.
+                const long first = long(left) + long(offset);
+                for (long k = 0; k < kept->shares; ++k)
+                    share(UInt32(first + kept->place[k]), kept->share[k]);
+            } else {
+                for (long k = 0; k < kept->shares; ++k)
+                    shareOf(left + double(kept->place[k]), kept->share[k]);
+            }
             continue;
         }
         for (double j = left; j <= right; j += 1.0)
@@ -1057,24 +1106,45 @@ namespace {
 
 // Destination pixels whose lists a thread makes at a time where a table is made on several.
 constexpr long kListsPerPiece = 128;
+// Shares reserved ahead for a table made on the calling thread; a larger one grows as it goes.
+constexpr double kMostReservedShares = 1 << 16;
 
 } // namespace
 
 FlatContributions CImageResampleTool::FlatFilterContributions(unsigned long sourceSize, unsigned long destinationSize)
 {
     ChooseAutoFilter(sourceSize, destinationSize);
-    // Each list is counted first, then made where the counts put it, on several threads: the tool's own kernels are
-    // functions of x alone that any thread may ask, a custom one is asked on the calling thread only. Asking the
-    // kernel twice costs less than a vector for each piece, whose memory every thread would fault in anew.
     const long extent = long(destinationSize);
-    const long perPiece = itsFilterMode == kCustomFilter ? std::max(1L, extent) : kListsPerPiece;
     FlatContributions flat;
     flat.start.resize(destinationSize);
     flat.count.resize(destinationSize);
     const auto lists = [&](long begin, long end, const auto& list, const auto& share) {
         EachShare(sourceSize, destinationSize, 0, (unsigned long)begin, (unsigned long)end, list, share);
     };
-    toolbox::ParallelFor(extent, perPiece, [&](long begin, long end) {
+    if (itsFilterMode == kCustomFilter) {
+        // A custom kernel is asked on the calling thread only, and once a place.
+        const double most = double(extent) * (2.0 * KernelReach(sourceSize, destinationSize) + 1.0);
+        flat.pixel.reserve(size_t(most <= kMostReservedShares ? most : kMostReservedShares));
+        flat.weight.reserve(flat.pixel.capacity());
+        UInt32* count = nullptr;
+        lists(
+            0, extent,
+            [&](unsigned long i, double) {
+                flat.start[i] = UInt32(flat.pixel.size());
+                *(count = &flat.count[i]) = 0;
+            },
+            [&](UInt32 pixel, double weight) {
+                flat.pixel.push_back(pixel);
+                flat.weight.push_back(weight);
+                ++*count;
+            });
+        PadContributions(flat);
+        return flat;
+    }
+    // The tool's own kernels are functions of x alone that any thread may ask: each list is counted first, then
+    // made where the counts put it and padded, on several threads. Asking the kernel twice costs less than a vector
+    // for each piece, whose memory every thread would fault in anew.
+    toolbox::ParallelFor(extent, kListsPerPiece, [&](long begin, long end) {
         UInt32* count = nullptr;
         lists(
             begin, end, [&](unsigned long i, double) { *(count = &flat.count[i]) = 0; },
@@ -1087,16 +1157,23 @@ FlatContributions CImageResampleTool::FlatFilterContributions(unsigned long sour
     }
     flat.pixel.resize(total);
     flat.weight.resize(total);
-    toolbox::ParallelFor(extent, perPiece, [&](long begin, long end) {
-        UInt32 at = 0;
-        lists(
-            begin, end, [&](unsigned long i, double) { at = flat.start[i]; },
-            [&](UInt32 pixel, double weight) {
-                flat.pixel[at] = pixel;
-                flat.weight[at++] = weight;
-            });
-    });
-    PadContributions(flat);
+    SizePaddedLists(flat);
+    flat.reach = toolbox::ParallelReduce(
+        extent, kListsPerPiece, 0.0,
+        [&](long begin, long end) {
+            UInt32 at = 0;
+            lists(
+                begin, end, [&](unsigned long i, double) { at = flat.start[i]; },
+                [&](UInt32 pixel, double weight) {
+                    flat.pixel[at] = pixel;
+                    flat.weight[at++] = weight;
+                });
+            double most = 0;
+            for (long i = begin; i < end; ++i)
+                most = LargerReach(most, PadList(flat, i));
+            return most;
+        },
+        LargerReach);
     return flat;
 }
 

@@ -82,6 +82,8 @@ public:
 private:
     // The automatic kernel for a resize of sourceSize pixels into destinationSize, made the tool's kernel.
     void ChooseAutoFilter(unsigned long sourceSize, unsigned long destinationSize);
+    // How far from its centre a destination pixel's kernel reaches into the source, in source pixels.
+    double KernelReach(unsigned long sourceSize, unsigned long destinationSize) const;
     // The shares of destination pixels from .. to - 1 of destinationSize in turn: list(i, most) before those of
     // pixel i (most: how many it may have, at the most), then share(source pixel, weight) for each in increasing
     // source order. Asks the kernel only.

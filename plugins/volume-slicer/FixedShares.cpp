@@ -46,55 +46,70 @@ constexpr long kSharesPerPiece = 2048, kListsPerPiece = 256;
 // The fewest bits that make every weight a whole number, or -1.
 int CommonBits(const std::vector<double>& weights)
 {
+    const long count = long(weights.size());
     return toolbox::ParallelReduce(
-        long(weights.size()), kSharesPerPiece, 0,
+        count, kSharesPerPiece, 0,
         [&](long begin, long end) {
-            int bits = 0;
+            // A table's weights repeat from list to list: a weight among the last few seen has its bits.
+            constexpr int kSeen = 4;
+            UInt64 seen[kSeen] = {};
+            int next = 0, bits = 0;
             for (long i = begin; i < end; ++i) {
-                const int b = BitsOf(weights[size_t(i)]);
+                const double weight = weights[size_t(i)];
+                const UInt64 raw = std::bit_cast<UInt64>(weight);
+                if (raw == seen[0] || raw == seen[1] || raw == seen[2] || raw == seen[3])
+                    continue;
+                const int b = BitsOf(weight);
                 if (b < 0)
                     return -1;
                 bits = std::max(bits, b);
+                seen[next] = raw;
+                next = (next + 1) % kSeen;
             }
             return bits;
         },
         [](int a, int b) { return a < 0 || b < 0 ? -1 : std::max(a, b); });
 }
 
-// The weights times 2^bits into out, or false where one of them is more than kMostWhole so.
-bool Wholes(const std::vector<double>& weights, int bits, std::vector<SInt32>& out)
-{
-    out.resize(weights.size());
-    return toolbox::ParallelReduce(
-        long(weights.size()), kSharesPerPiece, true,
-        [&](long begin, long end) {
-            for (long i = begin; i < end; ++i) {
-                const double whole = Scaled(weights[size_t(i)], bits);
-                if (!(std::fabs(whole) <= kMostWhole))
-                    return false;
-                out[size_t(i)] = SInt32(whole);
-            }
-            return true;
-        },
-        [](bool a, bool b) { return a && b; });
-}
+// What a piece of a table's lists gives: whether their weights all fit, and the largest sum of |k| over one list.
+struct Wholes {
+    bool fit = true;
+    double reach = 0;
+};
 
-// The largest sum of |k| over one list.
-double ReachOf(const FlatContributions& table, const std::vector<SInt32>& weight)
+// Each list's weights, and its padded ones, times 2^bits into shares, in one loop over the lists; and the largest
+// sum of |k| over one list, or fit false where some weight is more than kMostWhole so.
+Wholes WholesOf(const FlatContributions& table, int bits, FixedShares& shares)
 {
+    const long lists = long(table.count.size()), padded = table.shares;
+    shares.weight.resize(table.weight.size());
+    shares.paddedWeight.resize(table.paddedWeight.size());
+    const auto whole = [&](double weight, SInt32& out) {
+        const double scaled = Scaled(weight, bits);
+        const bool inside = std::fabs(scaled) <= kMostWhole;
+        out = inside ? SInt32(scaled) : 0;
+        return inside;
+    };
     return toolbox::ParallelReduce(
-        long(table.count.size()), kListsPerPiece, 0.0,
+        lists, kListsPerPiece, Wholes(),
         [&](long begin, long end) {
-            double most = 0;
+            Wholes piece;
             for (long d = begin; d < end; ++d) {
+                const UInt32 start = table.start[size_t(d)], count = table.count[size_t(d)];
                 double reach = 0;
-                for (UInt32 k = 0; k < table.count[size_t(d)]; ++k)
-                    reach += std::fabs(double(weight[table.start[size_t(d)] + k]));
-                most = std::max(most, reach);
+                for (UInt32 k = 0; k < count; ++k) {
+                    piece.fit = whole(table.weight[start + k], shares.weight[start + k]) && piece.fit;
+                    reach += std::fabs(double(shares.weight[start + k]));
+                }
+                for (long j = 0; j < padded; ++j) {
+                    const size_t at = size_t(d * padded + j);
+                    piece.fit = whole(table.paddedWeight[at], shares.paddedWeight[at]) && piece.fit;
+                }
+                piece.reach = std::max(piece.reach, reach);
             }
-            return most;
+            return piece;
         },
-        [](double a, double b) { return std::max(a, b); });
+        [](Wholes a, Wholes b) { return Wholes { a.fit && b.fit, std::max(a.reach, b.reach) }; });
 }
 
 std::vector<SInt16> PairWeights(const std::vector<SInt32>& padded, long extent, long shares)
@@ -117,10 +132,13 @@ FixedShares FixedSharesOf(const FlatContributions& table, bool pairs)
 {
     FixedShares shares;
     const int bits = CommonBits(table.weight);
-    if (bits < 0 || !Wholes(table.weight, bits, shares.weight) || !Wholes(table.paddedWeight, bits, shares.paddedWeight))
+    if (bits < 0)
+        return FixedShares();
+    const Wholes wholes = WholesOf(table, bits, shares);
+    if (!wholes.fit)
         return FixedShares();
     shares.bits = bits;
-    shares.reach = ReachOf(table, shares.weight);
+    shares.reach = wholes.reach;
     if (pairs)
         AddPairWeights(shares, table);
     return shares;

@@ -819,15 +819,9 @@ namespace {
 // Lists a thread pads at a time.
 constexpr long kListsPerPadding = 256;
 
-// The larger reach, NaN once either is.
-double LargerReach(double a, double b)
-{
-    return std::isnan(a) || std::isnan(b) ? NAN : std::max(a, b);
-}
-
 } // namespace
 
-void PadContributions(FlatContributions& flat)
+void SizePaddedLists(FlatContributions& flat)
 {
     const long extent = long(flat.count.size());
     flat.shares = 0;
@@ -835,23 +829,40 @@ void PadContributions(FlatContributions& flat)
         flat.shares = std::max(flat.shares, long(count));
     flat.paddedPixel.resize(size_t(extent * flat.shares));
     flat.paddedWeight.resize(size_t(extent * flat.shares));
+}
+
+double PadList(FlatContributions& flat, long i)
+{
+    const UInt32 start = flat.start[size_t(i)], count = flat.count[size_t(i)];
+    UInt32* padded = flat.paddedPixel.data() + i * flat.shares;
+    double* paddedWeight = flat.paddedWeight.data() + i * flat.shares;
+    // One loop for a list's few shares, where copies and fills would each be a call.
+    const UInt32 last = count == 0 ? 0 : flat.pixel[start + count - 1];
+    double reach = 0;
+    for (long k = 0; k < flat.shares; ++k) {
+        const bool share = k < long(count);
+        padded[k] = share ? flat.pixel[start + k] : last;
+        paddedWeight[k] = share ? flat.weight[start + k] : 0.0;
+        if (share)
+            reach += std::fabs(paddedWeight[k]);
+    }
+    return reach;
+}
+
+double LargerReach(double a, double b)
+{
+    return std::isnan(a) || std::isnan(b) ? NAN : std::max(a, b);
+}
+
+void PadContributions(FlatContributions& flat)
+{
+    SizePaddedLists(flat);
     flat.reach = toolbox::ParallelReduce(
-        extent, kListsPerPadding, 0.0,
+        long(flat.count.size()), kListsPerPadding, 0.0,
         [&](long begin, long end) {
             double most = 0;
-            for (long i = begin; i < end; ++i) {
-                const UInt32 start = flat.start[size_t(i)], count = flat.count[size_t(i)];
-                UInt32* padded = flat.paddedPixel.data() + i * flat.shares;
-                double* paddedWeight = flat.paddedWeight.data() + i * flat.shares;
-                std::copy_n(flat.pixel.data() + start, count, padded);
-                std::copy_n(flat.weight.data() + start, count, paddedWeight);
-                std::fill(padded + count, padded + flat.shares, count == 0 ? 0 : flat.pixel[start + count - 1]);
-                std::fill(paddedWeight + count, paddedWeight + flat.shares, 0.0);
-                double reach = 0;
-                for (UInt32 k = 0; k < count; ++k)
-                    reach += std::fabs(paddedWeight[k]);
-                most = LargerReach(most, reach);
-            }
+            for (long i = begin; i < end; ++i)
+                most = LargerReach(most, PadList(flat, i));
             return most;
         },
         LargerReach);

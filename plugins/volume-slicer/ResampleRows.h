@@ -33,6 +33,12 @@ FlatContributions FlattenContributions(const CContributionTable& table, long ext
 // The padded lists, their length (shares) and the reach of a flat table whose start, count, pixel and weight are
 // made.
 void PadContributions(FlatContributions& flat);
+// PadContributions' steps, for a table that pads its lists as it makes them: shares and the padded lists sized
+// once start and count are made; then each list padded once it is made, answering the sum of the sizes of its
+// shares; and the larger of two such reaches (NaN once either is).
+void SizePaddedLists(FlatContributions& flat);
+double PadList(FlatContributions& flat, long i);
+double LargerReach(double a, double b);
 
 constexpr long kGreyRows = 8, kGreyLanes = 8;
 constexpr long kColourRows = 4, kColourLanes = 12;

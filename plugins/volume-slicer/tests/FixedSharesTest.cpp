@@ -180,7 +180,8 @@ TEST(FixedShares, LargeSharesNeedWideLanesAndOthersHaveNone)
     EXPECT_EQ(shares.weight, (std::vector<SInt32> { 128, -256, 1 }));
     EXPECT_FALSE(FitsLanes(shares, 255.0, 16));
     EXPECT_TRUE(FitsLanes(shares, 65535.0, 32));
-    for (double odd : { std::nan(""), HUGE_VAL, 1.0 / 3.0, 0x1p-13, 0x1p21 }) {
+    // 0x1p20 is a whole number of its own, but one over 2^20 once the halves make every share twice itself.
+    for (double odd : { std::nan(""), HUGE_VAL, 1.0 / 3.0, 0x1p-13, 0x1p21, 0x1p20 }) {
         table.weight = { 0.5, odd, 0.5 };
         EXPECT_EQ(FixedSharesOf(table).bits, -1) << odd;
         EXPECT_FALSE(FitsLanes(FixedSharesOf(table), 255.0, 16)) << odd;

@@ -595,10 +595,11 @@ TEST(ResampleTool, FlatTablesEqualTheFlattenedLists)
     const std::pair<unsigned long, unsigned long> sizes[]
         = { { 4096, 2048 }, { 66, 33 }, { 37, 74 }, { 13, 13 }, { 7, 300 }, { 300, 7 }, { 1, 5 }, { 5, 1 }, { 9, 0 },
               { 9000, 17001 }, { 30000, 129 } };
-    for (int mode = kAutoFilter; mode <= kLanczos3Filter; ++mode)
+    // A custom kernel's table is made on the calling thread alone, the others' on several.
+    for (int mode = kAutoFilter; mode <= kCustomFilter; ++mode)
         for (const auto& [from, to] : sizes) {
             CImageResampleTool tool;
-            tool.SetFilter(CFilterMode(mode), nullptr);
+            tool.SetFilter(CFilterMode(mode), mode == kCustomFilter ? new CBellFilter : nullptr);
             CContributionTable lists;
             tool.CalculateFilterContributions(from, to, 0, lists);
             const FlatContributions expected = FlattenContributions(lists, long(to));
@@ -621,7 +622,7 @@ TEST(ResampleTool, FlatTablesEqualTheFlattenedLists)
 TEST(ResampleTool, OwnKernelsGiveTheWeightsOfTheCurveAskedAtEveryPlace)
 {
     const std::pair<unsigned long, unsigned long> sizes[] = { { 4096, 2048 }, { 8, 16 }, { 9, 3 }, { 4096, 2000 },
-        { 5, 15 }, { 7, 300 }, { 30000, 129 } };
+        { 5, 15 }, { 7, 300 }, { 30000, 129 }, { 1392, 1040 }, { 1040, 1392 }, { 3000, 1000 } };
     const auto curve = [](int mode) -> CResampleFilter* {
         switch (mode) {
         case kSimpleFilter:
